@@ -1,0 +1,36 @@
+// Relocatable memory blocks. A handle points to a master pointer that points to the block;
+// blocks of this toolbox never move, but callers must not rely on it outside a lock.
+#pragma once
+
+#include <cstdint>
+
+#include "toolbox/types.h"
+
+// A new zero-filled block of size bytes, or null (MemError() = memFullErr) when size is
+// negative or memory is short. A block of 0 bytes is a valid handle with an empty block.
+Handle NewHandle(int32_t size);
+
+// Frees the block and the handle. Null does nothing; a handle that is not live (never made
+// or already disposed of) is refused with MemError() = nilHandleErr and nothing is freed.
+void DisposeHandle(Handle handle);
+
+// Locks count; HUnlock of an unlocked handle does nothing.
+void HLock(Handle handle);
+void HUnlock(Handle handle);
+bool HIsLocked(Handle handle);
+
+// Size of the block in bytes; 0 for null or a dead handle (MemError() = nilHandleErr).
+int32_t GetHandleSize(Handle handle);
+
+// Resizes the block, keeping its first bytes and zero-filling new ones. Fails with
+// memFullErr (size negative or memory short) and leaves the block unchanged.
+void SetHandleSize(Handle handle, int32_t size);
+
+// Result of the latest memory call.
+OSErr MemError();
+
+// Whether the handle was made by NewHandle (or loaded as a resource) and not disposed of.
+bool IsLiveHandle(Handle handle);
+
+// Number of live handles, for leak checks.
+int32_t LiveHandleCount();
