@@ -1,5 +1,6 @@
-// Relocatable memory blocks. A handle points to a master pointer that points to the block;
-// blocks of this toolbox never move, but callers must not rely on it outside a lock.
+// Relocatable memory blocks. A handle points to a master pointer that points to the block.
+// A block moves only when SetHandleSize resizes it while it is unlocked; a locked block never
+// moves.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,11 @@ Handle NewHandle(int32_t size);
 
 // Frees the block and the handle. Null does nothing; a handle that is not live (never made
 // or already disposed of) is refused with MemError() = nilHandleErr and nothing is freed.
+// A resource handle still attached to its file is freed and the file forgets it.
 void DisposeHandle(Handle handle);
 
-// Locks count; HUnlock of an unlocked handle does nothing.
+// Locks count; HUnlock of an unlocked handle does nothing. A dead handle is refused
+// (MemError() = nilHandleErr).
 void HLock(Handle handle);
 void HUnlock(Handle handle);
 bool HIsLocked(Handle handle);
@@ -23,7 +26,8 @@ bool HIsLocked(Handle handle);
 int32_t GetHandleSize(Handle handle);
 
 // Resizes the block, keeping its first bytes and zero-filling new ones. Fails with
-// memFullErr (size negative or memory short) and leaves the block unchanged.
+// memFullErr (size negative, memory short, or a locked block asked to grow beyond the size
+// it was allocated with) and leaves the block unchanged; nilHandleErr for a dead handle.
 void SetHandleSize(Handle handle, int32_t size);
 
 // Result of the latest memory call.

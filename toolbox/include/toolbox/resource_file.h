@@ -29,10 +29,13 @@ class ResourceFormatError : public std::runtime_error {
 // fit, duplicate type and ID pairs. Never reads outside bytes.
 std::vector<Resource> DecodeResourceFile(const std::vector<uint8_t>& bytes);
 
-// Encodes resources (in the given order, grouped by type) into a resource file.
+// Encodes resources (in the given order, grouped by type) into a resource file. Throws
+// ResourceFormatError for duplicate type and ID pairs, a name over 255 bytes, or contents
+// beyond what the format's offsets reach.
 std::vector<uint8_t> EncodeResourceFile(const std::vector<Resource>& resources);
 
 // The STR# format: a big-endian 16-bit count, then that many length-prefixed strings.
+// Throws ResourceFormatError for an item over 255 bytes or more than 65535 items.
 std::vector<uint8_t> EncodeStringList(const std::vector<std::string>& macRomanItems);
 // Throws ResourceFormatError when the data are shorter than what they announce.
 std::vector<std::string> DecodeStringList(const std::vector<uint8_t>& data);

@@ -45,7 +45,8 @@ void DetachResource(Handle resource);
 OSErr ResError();
 
 // Item index (from 1) of the STR# resource strListID found through the chain; an empty
-// string when the list or the item is missing.
+// string when the list or the item is missing (ResError() = resNotFound for a missing list).
+// The list is read in place: no handle is loaded.
 void GetIndString(Str255& out, int16_t strListID, int16_t index);
 
 // Item index (from 1) of a STR# held in a handle; an empty string for a null handle, a
