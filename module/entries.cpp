@@ -1,0 +1,28 @@
+// The module's two exported entries and the two extension objects they serve. Both objects
+// are constant-initialised, so they exist with a zero extension reference before any call.
+#include "abi/entry.h"
+#include "framework/dispatch.h"
+#include "noise/noise_extension.h"
+#include "rms/rms_extension.h"
+
+NoiseExtension gNoiseExtension;
+RMSExtension gRMSExtension;
+
+namespace {
+int16_t SelectorOf(int32_t word) {
+  return int16_t(uint16_t(word & 0xFFFF));
+}
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) intptr_t Main1(int32_t selector, SelectorParams* params,
+                                                      const HostServiceTable* table) {
+  return ExtensionDispatch(gRMSExtension, SelectorOf(selector), params, table);
+}
+
+__attribute__((visibility("default"))) intptr_t Main2(int32_t selector, SelectorParams* params,
+                                                      const HostServiceTable* table) {
+  return ExtensionDispatch(gNoiseExtension, SelectorOf(selector), params, table);
+}
+}

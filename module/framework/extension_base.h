@@ -1,0 +1,35 @@
+// The root of the extension classes: the host's reference number for the extension and the
+// operations of virtual slots 0 to 5, which answer selectors 1 to 5.
+#pragma once
+
+#include <cstdint>
+
+#include "abi/selectors.h"
+#include "abi/services.h"
+
+class TessaryExtensionBase {
+ public:
+  constexpr TessaryExtensionBase() = default;
+
+  virtual bool ReservedQuery();   // slot 0, reached by no selector
+  virtual bool OnSelector2();     // slot 1
+  virtual void OnSelector4();     // slot 2
+  virtual int32_t OnSelector5();  // slot 3
+  virtual void OnSelector3();     // slot 4
+  virtual int32_t GetInterfaceCode(int16_t selector, SelectorParams* params,
+                                   const HostServiceTable* table) = 0;  // slot 5
+
+  void SetExtensionRef(int16_t reference) { extensionRef_ = reference; }
+  int16_t ExtensionRef() const { return extensionRef_; }
+
+  // Bracket in which the host makes the module's own resource file current.
+  void BeginResources() const;
+  void EndResources() const;
+
+ protected:
+  // The objects live from load to unload and are never destroyed through a base pointer.
+  ~TessaryExtensionBase() = default;
+
+ private:
+  int16_t extensionRef_ = 0;
+};

@@ -1,0 +1,3 @@
+#include "framework/host_table.h"
+
+const HostServiceTable* gHostTable = nullptr;

@@ -1,0 +1,31 @@
+// The widths that count on the service interface: small integers travel as 32-bit words;
+// these give each value its documented width on the way out and on the way back.
+#pragma once
+
+#include <cstdint>
+
+// Sign-extended from the low 16 bits.
+constexpr int32_t WordFromSigned16(int32_t value) {
+  return int16_t(uint16_t(value & 0xFFFF));
+}
+// Zero-extended from the low 16 bits.
+constexpr int32_t WordFromUnsigned16(int32_t value) {
+  return int32_t(value & 0xFFFF);
+}
+// Zero-extended from the low 8 bits.
+constexpr int32_t WordFromByte(int32_t value) {
+  return int32_t(value & 0xFF);
+}
+
+// A boolean answer counts by its low byte only.
+constexpr bool BooleanFromWord(intptr_t word) {
+  return (word & 0xFF) != 0;
+}
+// A one-byte answer: its low 8 bits.
+constexpr uint8_t ByteFromWord(intptr_t word) {
+  return uint8_t(word & 0xFF);
+}
+// A 16-bit answer: its low 16 bits, sign-extended.
+constexpr int16_t Signed16FromWord(intptr_t word) {
+  return int16_t(uint16_t(word & 0xFFFF));
+}

@@ -1,0 +1,62 @@
+#include "framework/source_cursor.h"
+
+#include "framework/document.h"
+#include "framework/host_services.h"
+
+namespace {
+constexpr int16_t kSpinStep = 15;
+}
+
+SourceReader::SourceReader(int16_t sourceChannel, int16_t ownChannel, bool useComputed,
+                           int16_t requestedBlock, Handle ownData, int32_t base, bool busy)
+    : sourceChannel_(sourceChannel),
+      ownChannel_(ownChannel),
+      useComputed_(useComputed),
+      requestedBlock_(requestedBlock),
+      ownData_(ownData),
+      base_(base),
+      busy_(busy),
+      lowest_(requestedBlock) {}
+
+Handle SourceReader::Get(int16_t block) const {
+  if (useComputed_) return DocGetComputedData(sourceChannel_, block);
+  if (sourceChannel_ == ownChannel_ && block == requestedBlock_) return ownData_;
+  return DocGetRawData(sourceChannel_, block);
+}
+
+void SourceReader::Release(int16_t block) const {
+  if (useComputed_) {
+    DocReleaseComputedData(sourceChannel_, block);
+  } else if (sourceChannel_ != ownChannel_ || block != requestedBlock_) {
+    DocReleaseRawData(sourceChannel_, block);
+  }
+}
+
+void SourceReader::NoteFetched(int16_t block) {
+  if (block < lowest_) lowest_ = block;
+  if (block > highest_) highest_ = block;
+}
+
+bool SourceCursor::Load(int32_t index, SourceReader& reader) {
+  BlockPosition place;
+  DocPositionToBlock(reader.base() + index, &place);
+  block_ = place.block;
+  const Handle data = reader.Get(block_);
+  firstIndex_ = index - place.offset;
+  endIndex_ = firstIndex_ + DocBlockLength(block_);
+  if (reader.busy()) HostSpinBusyCursor(kSpinStep);
+  if (data == nullptr) {
+    block_ = 0;
+    samples_ = nullptr;
+    return false;
+  }
+  reader.NoteFetched(block_);
+  // A block that does not hold the index it was looked up for cannot be read safely; it is
+  // still held, so that it is released like any other.
+  if (index < firstIndex_ || index >= endIndex_) {
+    samples_ = nullptr;
+    return false;
+  }
+  samples_ = reinterpret_cast<const float*>(*data);
+  return true;
+}

@@ -1,0 +1,215 @@
+// RMS over recorded data: windows run across the blocks of the requested block's stretch.
+#include <algorithm>
+
+#include "framework/document.h"
+#include "framework/function_settings.h"
+#include "framework/host_services.h"
+#include "framework/source_cursor.h"
+#include "framework/window_length.h"
+#include "rms/rms_extension.h"
+#include "rms/rms_value.h"
+
+namespace {
+
+constexpr int32_t kBusyThreshold = 100;
+constexpr int32_t kAbortCheckInterval = 100;
+constexpr int16_t kBusyCursorKind = 4;
+constexpr int16_t kSpinStep = 15;
+
+// The two readers of the source: the leading one releases a block it leaves unless the
+// trailing one holds it; the trailing one, always behind, releases what it leaves.
+class RMSSource {
+ public:
+  RMSSource(SourceReader& reader, double offset, bool offsetIsZero)
+      : reader_(reader), offset_(offset), offsetIsZero_(offsetIsZero) {}
+
+  bool ReadLeading(int32_t index, double& value) {
+    if (lead_.NeedsLoad(index)) {
+      if (lead_.block() > 0 && trail_.block() != lead_.block()) reader_.Release(lead_.block());
+      if (!lead_.Load(index, reader_)) return false;
+    } else if (!lead_.HasData()) {
+      return false;
+    }
+    value = Adjusted(lead_[index]);
+    return true;
+  }
+
+  bool ReadTrailing(int32_t index, double& value) {
+    if (trail_.NeedsLoad(index)) {
+      if (trail_.block() > 0) reader_.Release(trail_.block());
+      if (!trail_.Load(index, reader_)) return false;
+    } else if (!trail_.HasData()) {
+      return false;
+    }
+    value = Adjusted(trail_[index]);
+    return true;
+  }
+
+  void ReleaseAll() {
+    if (trail_.block() > 0) reader_.Release(trail_.block());
+    if (lead_.block() > 0 && lead_.block() != trail_.block()) reader_.Release(lead_.block());
+  }
+
+ private:
+  double Adjusted(float x) const { return offsetIsZero_ ? double(x) : double(x) + offset_; }
+
+  SourceReader& reader_;
+  double offset_;
+  bool offsetIsZero_;
+  SourceCursor lead_;
+  SourceCursor trail_;
+};
+
+struct Request {
+  float* output;
+  int32_t start;
+  int32_t end;
+  bool alignTrailing;
+  int32_t relFirst;  // first index of the stretch (0 or negative)
+  int32_t relLast;   // last index of the stretch
+  int32_t n;         // window length, at most the stretch's length
+  double offset;
+  bool busy;
+};
+
+// Consecutive windows of n samples laid from the stretch's first sample. Centred: a window's
+// value shows on its own samples. Trailing: on the following window's samples, and the
+// stretch's first window shows its growing value.
+void ComputeBlocks(const Request& q, RMSSource& source) {
+  const int32_t holdingZero = q.relFirst + ((-q.relFirst) / q.n) * q.n;
+  // Trailing windows show the window before them, so the window before the one that holds
+  // index 0 is computed too, wherever the stretch has one.
+  int32_t ws = holdingZero;
+  if (q.alignTrailing && holdingZero - q.n >= q.relFirst) ws = holdingZero - q.n;
+  for (; ws < q.end; ws += q.n) {
+    int32_t we = ws + q.n - 1;
+    if (!q.alignTrailing && we < q.start) continue;
+    if (q.alignTrailing && we < q.start - q.n) continue;
+    we = std::min(we, q.relLast);
+    const bool growing = q.alignTrailing && ws == q.relFirst;
+    double sum = 0.0;
+    int32_t count = 0;
+    bool failed = false;
+    for (int32_t i = ws; i <= we; ++i) {
+      double s;
+      if (!source.ReadLeading(i, s)) {
+        failed = true;
+        break;
+      }
+      sum = s * s + sum;
+      ++count;
+      if (growing && i >= q.start && i < q.end) q.output[i] = RMSValue(sum, count, q.offset);
+    }
+    const float v = RMSValue(sum, count, q.offset);
+    const int32_t shift = q.alignTrailing ? q.n : 0;
+    const int32_t from = std::max(ws + shift, q.start);
+    const int32_t to = std::min(we + shift, q.end - 1);
+    for (int32_t i = from; i <= to; ++i) q.output[i] = v;
+    if (failed) return;
+  }
+}
+
+// One window per output; the sum moves by one entering and one leaving sample per output.
+void ComputeMoving(const Request& q, RMSSource& source) {
+  const int32_t h = q.alignTrailing ? q.n - 1 : q.n / 2;
+  double sum = 0.0;
+  int32_t count = 0;
+  const int32_t firstIn = std::max(q.start - h, q.relFirst);
+  const int32_t lastIn = std::min(q.start + q.n - h - 1, q.relLast);
+  bool failed = false;
+  for (int32_t i = firstIn; i <= lastIn; ++i) {
+    double s;
+    if (!source.ReadLeading(i, s)) {
+      failed = true;
+      break;
+    }
+    sum = s * s + sum;
+    ++count;
+  }
+  q.output[q.start] = RMSValue(sum, count, q.offset);
+  if (failed) return;
+  for (int32_t j = q.start + 1; j < q.end; ++j) {
+    const int32_t t = j - h - 1;
+    const int32_t e = j + q.n - h - 1;
+    double out = 0.0;
+    double in = 0.0;
+    const bool leaving = t >= q.relFirst;
+    const bool entering = e <= q.relLast;
+    if (leaving) {
+      double s;
+      if (!source.ReadTrailing(t, s)) return;
+      out = s * s;
+    }
+    if (entering) {
+      double s;
+      if (!source.ReadLeading(e, s)) return;
+      in = s * s;
+    }
+    sum = (in + sum) - out;
+    count += int32_t(entering) - int32_t(leaving);
+    q.output[j] = RMSValue(sum, count, q.offset);
+    if (j % kAbortCheckInterval == 0) {
+      if (q.busy) HostSpinBusyCursor(kSpinStep);
+      if (HostUserAborted()) return;
+    }
+  }
+}
+
+// A window of one sample or less: the magnitude of each sample of the requested block.
+void ComputeMagnitudes(const SourceReader& reader, int16_t block, float* output, int32_t start,
+                       int32_t end) {
+  const Handle data = reader.Get(block);
+  if (data != nullptr) {
+    const float* samples = reinterpret_cast<const float*>(*data);
+    for (int32_t i = start; i < end; ++i) output[i] = Magnitude(samples[i]);
+  }
+  reader.Release(block);
+}
+
+}  // namespace
+
+void RMSExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block, int16_t start,
+                                   int16_t end, bool alignTrailing, LocalDataType** settings) {
+  RMSSettings* r = RMSRecord(settings);
+  if (r == nullptr || end <= start) return;
+  const SettingsView s = ViewOf(*r);
+  BlockInfo info;
+  DocGetBlockInfo(block, &info);
+  int32_t n = WindowSamplesFor(r->windowSeconds, info.sampleInterval);
+  float* out = reinterpret_cast<float*>(*output);
+  if (n <= 1) {
+    const SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, 0,
+                              false);
+    ComputeMagnitudes(reader, block, out, start, end);
+    return;
+  }
+
+  const bool busy = end - start > kBusyThreshold;
+  HostBeginBusy();
+  if (busy) HostShowBusyCursor(kBusyCursorKind);
+
+  r->recordedOffset = 0.0;
+  ScalingInfo scaling{};
+  FetchSourceScaling(s, block, scaling);
+  if (scaling.valid) r->recordedOffset = scaling.offset / (scaling.scale * scaling.secondScale);
+  r->recordedOffsetIsZero = r->recordedOffset == 0.0;
+
+  const int32_t base = DocPositionOf(block, 0);
+  int32_t first = base;
+  int32_t last = base;
+  DocGetRange(base, &first, &last);
+  const int32_t rangeLength = last - first + 1;
+  n = std::min(n, rangeLength);
+
+  SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base, busy);
+  RMSSource source(reader, r->recordedOffset, r->recordedOffsetIsZero);
+  const Request q{out, start, end, alignTrailing, first - base, last - base, n, r->recordedOffset,
+                  busy};
+  if (r->blockMode) {
+    ComputeBlocks(q, source);
+  } else {
+    ComputeMoving(q, source);
+  }
+  source.ReleaseAll();
+  HostEndBusy();
+}
