@@ -1,0 +1,42 @@
+// Environment: numbered values, flags, and the module's resource bracket.
+#include "services/service_call.h"
+#include "services/services.h"
+
+namespace hostkit::services {
+
+namespace {
+
+constexpr int16_t kValueChannelCount = 1539;
+constexpr int16_t kSamplingFlag = 56;
+
+}  // namespace
+
+intptr_t HostGetValue(int32_t number) {
+  ServiceCall call(kHostGetValue);
+  if (!call) return 0;
+  int16_t which = call.s16("number", number);
+  if (which == kValueChannelCount) return call.document().channelCount();
+  call.breach("was asked for value " + std::to_string(which) + ", which the host does not offer.");
+  return 0;
+}
+
+int32_t HostQueryFlag(int32_t flag) {
+  ServiceCall call(kHostQueryFlag);
+  if (!call) return 0;
+  int16_t which = call.s16("flag", flag);
+  return which == kSamplingFlag && call.host().knobs().samplingFlag ? 1 : 0;
+}
+
+void HostBeginExtensionResources(int32_t extensionRef) {
+  ServiceCall call(kHostBeginExtensionResources);
+  if (!call) return;
+  call.host().beginExtensionResources(call.s16("extensionRef", extensionRef));
+}
+
+void HostEndExtensionResources(int32_t extensionRef) {
+  ServiceCall call(kHostEndExtensionResources);
+  if (!call) return;
+  call.host().endExtensionResources(call.s16("extensionRef", extensionRef));
+}
+
+}  // namespace hostkit::services

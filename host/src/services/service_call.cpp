@@ -1,0 +1,55 @@
+#include "services/service_call.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "toolbox/text.h"
+
+namespace hostkit::services {
+
+ServiceCall::ServiceCall(int index) : host_(Host::active()), name_(ServiceName(index)) {
+  if (host_ != nullptr) return;
+  std::string sentence = std::string(name_) + " was called outside an entry call.";
+  if (Host* living = Host::living()) {
+    living->breach(sentence);
+  } else {
+    std::fprintf(stderr, "%s\n", sentence.c_str());
+  }
+}
+
+void ServiceCall::breach(const std::string& rest) const {
+  checks().breach(std::string(name_) + " " + rest);
+}
+
+void ServiceCall::outOfRange(const char* argument, int32_t value, const char* range) const {
+  breach(std::string("got ") + argument + " = " + std::to_string(value) + ", outside the " + range +
+         " range.");
+}
+
+int16_t ServiceCall::s16(const char* argument, int32_t value) const {
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
+    outOfRange(argument, value, "signed 16-bit");
+  }
+  return static_cast<int16_t>(value);
+}
+
+uint16_t ServiceCall::u16(const char* argument, int32_t value) const {
+  if (value < 0 || value > std::numeric_limits<uint16_t>::max()) {
+    outOfRange(argument, value, "unsigned 16-bit");
+  }
+  return static_cast<uint16_t>(value);
+}
+
+uint8_t ServiceCall::byte(const char* argument, int32_t value) const {
+  if (value < 0 || value > std::numeric_limits<uint8_t>::max()) {
+    outOfRange(argument, value, "byte");
+  }
+  return static_cast<uint8_t>(value);
+}
+
+void SetStr255(Str255* out, const std::string& macRoman) {
+  *out = MakeStr255(macRoman);
+}
+
+}  // namespace hostkit::services

@@ -1,0 +1,37 @@
+// What every service does first: find the host whose entry call is running (a call outside
+// an entry call is a breach), and narrow its small integer arguments, naming each one that
+// arrives out of its range.
+#pragma once
+
+#include <cstdint>
+
+#include "hostkit/host.h"
+#include "toolbox/types.h"
+
+namespace hostkit::services {
+
+class ServiceCall {
+ public:
+  explicit ServiceCall(int index);
+  explicit operator bool() const { return host_ != nullptr; }
+  Host& host() const { return *host_; }
+  ContractChecks& checks() const { return host_->checks(); }
+  Document& document() const { return host_->document(); }
+  // Records a breach that names this service.
+  void breach(const std::string& rest) const;
+
+  int16_t s16(const char* argument, int32_t value) const;
+  uint16_t u16(const char* argument, int32_t value) const;
+  uint8_t byte(const char* argument, int32_t value) const;
+
+ private:
+  void outOfRange(const char* argument, int32_t value, const char* range) const;
+
+  Host* host_;
+  const char* name_;
+};
+
+// Copies MacRoman bytes into a Str255, cut to 255.
+void SetStr255(Str255* out, const std::string& macRoman);
+
+}  // namespace hostkit::services
