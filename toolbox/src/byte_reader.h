@@ -40,7 +40,8 @@ class ByteReader {
  private:
   void Require(uint64_t offset, uint64_t count, const std::string& what) const {
     if (!Holds(offset, count)) {
-      throw ResourceFormatError(what + " (" + std::to_string(count) + " bytes at offset " +
+      throw ResourceFormatError(what + " (" + std::to_string(count) +
+                                (count == 1 ? " byte" : " bytes") + " at offset " +
                                 std::to_string(offset) + ") lies outside " + area_ + " of " +
                                 std::to_string(bytes_.size()) + " bytes");
     }

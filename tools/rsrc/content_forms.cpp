@@ -16,20 +16,17 @@ std::vector<uint8_t> CompileStrings(const nlohmann::json& value) {
   if (!value.is_array()) throw SourceError("\"strings\" must be an array of texts");
   std::vector<std::string> items;
   for (size_t i = 0; i < value.size(); ++i) {
-    WithContext("item " + std::to_string(i + 1), [&] {
-      if (!value[i].is_string()) throw SourceError("must be a text");
-      std::string item;
-      try {
-        item = Utf8ToMacRoman(value[i].get<std::string>());
-      } catch (const std::invalid_argument& error) {
-        throw SourceError(error.what());
-      }
-      if (item.size() > 255) {
-        throw SourceError("is " + std::to_string(item.size()) +
-                          " bytes in MacRoman; at most 255 fit");
-      }
-      items.push_back(std::move(item));
-    });
+    const std::string item = "item " + std::to_string(i + 1);
+    if (!value[i].is_string()) throw SourceError(item + " must be a text");
+    try {
+      items.push_back(Utf8ToMacRoman(value[i].get<std::string>()));
+    } catch (const std::invalid_argument& error) {
+      throw SourceError(item + ": " + error.what());
+    }
+    if (items.back().size() > 255) {
+      throw SourceError(item + " is " + std::to_string(items.back().size()) +
+                        " bytes in MacRoman; at most 255 fit");
+    }
   }
   if (items.size() > 0xFFFF) throw SourceError("a STR# holds at most 65535 items");
   return EncodeStringList(items);
