@@ -1,12 +1,8 @@
-// The module's two exported entries and the two extension objects they serve. Both objects
-// are constant-initialised, so they exist with a zero extension reference before any call.
+// The module's two exported entries, each serving its function's one extension object.
 #include "abi/entry.h"
 #include "framework/dispatch.h"
 #include "noise/noise_extension.h"
 #include "rms/rms_extension.h"
-
-NoiseExtension gNoiseExtension;
-RMSExtension gRMSExtension;
 
 namespace {
 int16_t SelectorOf(int32_t word) {

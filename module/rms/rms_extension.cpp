@@ -1,0 +1,4 @@
+#include "rms/rms_extension.h"
+
+// The one object of the RMS function, constant-initialised before any entry call.
+RMSExtension gRMSExtension;
