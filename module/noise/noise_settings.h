@@ -33,6 +33,7 @@ struct NoiseSettings {
   double samplingScale;
 };
 
+// clang-format off
 #define NOISE_SETTINGS_OFFSETS(X)                                                              \
   X(stringList, 0)                                                                             \
   X(ownChannel, 4) X(sourceChannel, 6) X(outputKind, 8) X(noiseOption, 10) X(windowChoice, 12) \
@@ -41,6 +42,7 @@ struct NoiseSettings {
               X(ringBuffer, 56) X(ringPosition, 60) X(ringFilled, 62) X(currentOutput, 64)     \
                   X(windowSamples, 68) X(sumSqDev, 72) X(runningSum, 80) X(meanRing, 88)       \
                       X(samplingScale, 92)
+// clang-format on
 
 constexpr size_t kNoiseSettingsSize = 100;
 

@@ -31,6 +31,7 @@ struct RMSSettings {
   double sumOfSquares;
 };
 
+// clang-format off
 #define RMS_SETTINGS_OFFSETS(X)                                                                   \
   X(stringList, 0)                                                                                \
   X(ownChannel, 4) X(sourceChannel, 6) X(windowChoice, 8) X(blockMode, 10) X(useComputed, 11)     \
@@ -39,6 +40,7 @@ struct RMSSettings {
               X(samplingOffsetIsZero, 53) X(ringBuffer, 56) X(ringPosition, 60) X(ringFilled, 62) \
                   X(currentOutput, 64) X(windowSamples, 68) X(samplingOffset, 72)                 \
                       X(sumOfSquares, 80)
+// clang-format on
 
 constexpr size_t kRMSSettingsSize = 88;
 

@@ -9,6 +9,7 @@
 #include "abi/selectors.h"
 #include "abi/services.h"
 
+// clang-format off
 #define ABI_FIELD_OFFSETS(X)                       \
   X(BlockPosition, block, 0)                       \
   X(BlockPosition, offset, 2)                      \
@@ -85,6 +86,7 @@
   X(SettingMessage, 16)          \
   X(TitleRecord, 268)            \
   X(ComputeSamplingParams, 268)
+// clang-format on
 
 // One row of the layout table: the documented offset and the compiler's.
 struct LayoutRow {
@@ -105,10 +107,12 @@ inline constexpr LayoutRow kAbiLayout[] = {ABI_FIELD_OFFSETS(ABI_LAYOUT_ROW)
 constexpr bool kAbiNativeWordSize = sizeof(void*) == 4;
 
 // Offsets that hold on every build: the records hold no pointers.
+// clang-format off
 #define ABI_ALWAYS_OFFSETS(X) \
   X(BlockPosition, offset, 2) X(BlockInfo, sampleInterval, 42) X(ChannelInfo, fromSource, 68) \
   X(UnitsInfo, valid, 44) X(ScalingInfo, secondScale, 88) X(SettingMessage, value, 8)        \
   X(TitleRecord, title, 12)
+// clang-format on
 
 #define ABI_ASSERT_OFFSET(record, field, offset) \
   static_assert(offsetof(record, field) == offset, #record "." #field " lies at byte " #offset);
