@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[0] == "dump") {
       std::fputs(DumpResourceFile(args[1]).c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      if (std::fflush(stdout) != 0) throw SourceError("cannot write the dump");
+      return 0;
     }
   } catch (const SourceError& error) {
     std::fprintf(stderr, "rsrc: %s\n", error.what());

@@ -1,6 +1,5 @@
 #include "resource_source.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "content_forms.h"

@@ -1,6 +1,7 @@
 // Resource sources: JSON text (UTF-8) with a "resources" array, each resource an object with
 // "type" (four characters), "id" (-32768 to 32767), an optional "name", optional "attributes"
-// (0 to 255) and exactly one content key (see content_forms.h).
+// (0 to 255) and exactly one content key (see content_forms.h). Comments (// and /* */) are
+// allowed. Texts are converted to MacRoman.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -13,8 +13,10 @@ constexpr OSType kDialogType = FourCharCode("DLOG");
 constexpr OSType kItemListType = FourCharCode("DITL");
 constexpr OSType kMenuType = FourCharCode("MENU");
 
-// Opens a resource file read-only and makes it current. Answers its reference number (> 0),
-// or -1 with ResError() set and *error (when given) saying what is wrong with the file.
+// Opens a resource file read-only and makes it current; its contents are read whole, so the
+// file itself is not kept open. Each call opens the file anew under a new reference number. Answers
+// its reference number (> 0), or -1 with ResError() set and *error (when given) saying what is
+// wrong with the file.
 int16_t OpenResFile(const char* path, std::string* error = nullptr);
 
 // Closes the file: its resources that were not detached are freed. When it was current, the
