@@ -1,5 +1,73 @@
-// Noise over recorded data.
-#include "noise/noise_extension.h"
+// Noise over recorded data: windows run across the blocks of the requested block's stretch,
+// and every block fetched is released at the end, from the lowest to the highest.
+#include <algorithm>
+#include <climits>
 
-void NoiseExtension::ComputeRecorded(Handle, Handle, int16_t, int16_t, int16_t, bool,
-                                     LocalDataType**) {}
+#include "framework/document.h"
+#include "framework/host_services.h"
+#include "framework/source_cursor.h"
+#include "framework/window_length.h"
+#include "noise/noise_blocks.h"
+#include "noise/noise_extension.h"
+#include "noise/noise_moving.h"
+#include "noise/noise_request.h"
+
+namespace {
+
+constexpr int32_t kBusyThreshold = 100;
+constexpr int16_t kBusyCursorKind = 4;
+
+void ReleaseFetched(const SourceReader& reader) {
+  for (int32_t b = reader.lowestFetched(); b <= reader.highestFetched(); ++b) {
+    reader.Release(int16_t(b));
+  }
+}
+
+}  // namespace
+
+void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block, int16_t start,
+                                     int16_t end, bool alignTrailing, LocalDataType** settings) {
+  NoiseSettings* r = NoiseRecord(settings);
+  if (r == nullptr || end <= start) return;
+  BlockInfo info;
+  DocGetBlockInfo(block, &info);
+  const int32_t window = WindowSamplesFor(r->windowSeconds, info.sampleInterval);
+  float* out = reinterpret_cast<float*>(*output);
+  if (window < 2) {
+    std::fill(out + start, out + end, 0.0f);
+    return;
+  }
+
+  const bool busy = end - start > kBusyThreshold;
+  HostBeginBusy();
+  if (busy) HostShowBusyCursor(kBusyCursorKind);
+  r->recordedScale = 1.0;
+
+  const int32_t base = DocPositionOf(block, 0);
+  int32_t first = base;
+  int32_t last = base;
+  DocGetRange(base, &first, &last);
+  const int64_t relFirst = int64_t(first) - base;
+  const int64_t relLast = int64_t(last) - base;
+  SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base, busy);
+  // A stretch that does not hold the requested positions, or whose positions relative to the
+  // block do not fit 32 bits, bounds no window.
+  if (relFirst <= 0 && relLast >= end - 1 && relFirst >= INT32_MIN && relLast <= INT32_MAX) {
+    const NoiseRequest q{out,
+                         start,
+                         end,
+                         alignTrailing,
+                         relFirst,
+                         relLast,
+                         int32_t(std::min<int64_t>(window, relLast - relFirst + 1)),
+                         ValueFormOf(r->outputKind, r->recordedScale),
+                         busy};
+    if (r->blockMode) {
+      ComputeNoiseBlocks(q, reader);
+    } else {
+      ComputeNoiseMoving(q, reader);
+    }
+  }
+  ReleaseFetched(reader);
+  HostEndBusy();
+}

@@ -1,7 +1,137 @@
-// Noise during sampling.
+// Noise during sampling: trailing windows over the samples since sampling started. A ring in a
+// host handle keeps the last windowSamples source samples and, for the moving window, a second
+// ring the mean that each of them entered the sum of squared deviations with.
+#include <cstring>
+
+#include "framework/document.h"
+#include "framework/host_services.h"
+#include "framework/sampling_buffers.h"
+#include "framework/window_length.h"
 #include "noise/noise_extension.h"
+#include "noise/noise_value.h"
+#include "util/resources.h"
 
-void NoiseExtension::SamplingEvent(int16_t, LocalDataType**) {}
+namespace {
 
-void NoiseExtension::ComputeSampling(int16_t, int16_t, int16_t, int16_t, float* const*,
-                                     float* const*, LocalDataType**) {}
+constexpr int16_t kSkipSamplingFlag = 56;
+constexpr int32_t kMaxSamplingWindow = 16383;
+
+void DisposeRings(NoiseSettings& r) {
+  DisposeHandleAndClear(r.ringBuffer);
+  DisposeHandleAndClear(r.meanRing);
+}
+
+// Room for slots + 1 floats, every one 0.0: until a ring is full, each sample takes the old
+// contents of its slot out of the running sums.
+Handle NewRing(int32_t slots) {
+  const int32_t size = slots * 4 + 4;
+  const Handle ring = HostNewHandle(size);
+  if (ring != nullptr) std::memset(*ring, 0, size_t(size));
+  return ring;
+}
+
+void PrepareSampling(NoiseSettings& r) {
+  // Rings are sized for the window they were made with, which this replaces.
+  DisposeRings(r);
+  BlockInfo info;
+  DocGetBlockInfo(kSamplingBlock, &info);
+  r.windowSamples = WindowSamplesFor(r.windowSeconds, info.sampleInterval);
+}
+
+void StartSampling(NoiseSettings& r) {
+  DisposeRings(r);
+  if (r.samplingDisabled) return;
+  if (HostQueryFlag(kSkipSamplingFlag)) return;
+  if (r.windowSamples <= 1) return;
+  r.recordedScale = 1.0;
+  r.samplingScale = 1.0;
+  if (r.windowSamples > kMaxSamplingWindow) r.windowSamples = kMaxSamplingWindow;
+  // A moving window without room for its means gets no sample ring either.
+  if (!r.blockMode) r.meanRing = NewRing(r.windowSamples);
+  if (r.blockMode || r.meanRing != nullptr) r.ringBuffer = NewRing(r.windowSamples);
+  r.ringPosition = 0;
+  r.ringFilled = 0;
+  r.currentOutput = 0.0f;
+  r.sumSqDev = 0.0;
+  r.runningSum = 0.0;
+}
+
+}  // namespace
+
+void NoiseExtension::SamplingEvent(int16_t eventCode, LocalDataType** settings) {
+  NoiseSettings* r = NoiseRecord(settings);
+  if (r == nullptr) return;
+  switch (eventCode) {
+    case kSamplingPrepare:
+      PrepareSampling(*r);
+      break;
+    case kSamplingStart:
+      StartSampling(*r);
+      break;
+    case kSamplingStop:
+      DisposeRings(*r);
+      break;
+    default:
+      break;
+  }
+}
+
+void NoiseExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t bufferLength,
+                                     int16_t channel, float* const* rawBuffers,
+                                     float* const* computedBuffers, LocalDataType** settings) {
+  NoiseSettings* r = NoiseRecord(settings);
+  if (r == nullptr) return;
+  const SamplingBuffers buffers =
+      BuffersFor(r->sourceChannel, r->useComputed, channel, rawBuffers, computedBuffers);
+  if (buffers.source == nullptr || buffers.output == nullptr) return;
+  if (r->ringBuffer == nullptr) {
+    ForEachNewSample(previous, newest, bufferLength,
+                     [&](int32_t idx) { buffers.output[idx] = 0.0f; });
+    return;
+  }
+  float* const ring = reinterpret_cast<float*>(*r->ringBuffer);
+  // The moving window needs its means; a ring made for block mode keeps block mode.
+  float* const means =
+      !r->blockMode && r->meanRing != nullptr ? reinterpret_cast<float*>(*r->meanRing) : nullptr;
+  const NoiseValueForm value = ValueFormOf(r->outputKind, r->samplingScale);
+  const int32_t n = r->windowSamples;
+  int32_t position = r->ringPosition;
+  int32_t filled = r->ringFilled;
+  double sum = r->runningSum;
+  double deviations = r->sumSqDev;
+  float current = r->currentOutput;
+  ForEachNewSample(previous, newest, bufferLength, [&](int32_t idx) {
+    const double x = buffers.source[idx];
+    const double old = ring[position];
+    ring[position] = float(x);
+    if (filled < n) ++filled;
+    sum = (x + sum) - old;
+    const double mean = sum / double(filled);
+    if (means != nullptr) {
+      // The stored mean in both terms, so that the sample leaves the sum with the term it
+      // entered with.
+      const float stored = float(mean);
+      const double oldMean = means[position];
+      means[position] = stored;
+      const double in = x - double(stored);
+      const double out = old - oldMean;
+      deviations = (in * in + deviations) - out * out;
+      if (++position == n) position = 0;
+      current = value(deviations, filled);
+    } else if (++position == n) {
+      position = 0;
+      deviations = 0.0;
+      for (int32_t k = 0; k < filled; ++k) {
+        const double d = double(ring[k]) - mean;
+        deviations += d * d;
+      }
+      current = value(deviations, filled);
+    }
+    buffers.output[idx] = current;
+  });
+  r->ringPosition = int16_t(position);
+  r->ringFilled = int16_t(filled);
+  r->runningSum = sum;
+  r->sumSqDev = deviations;
+  r->currentOutput = current;
+}

@@ -3,11 +3,11 @@
 #include "framework/function_settings.h"
 #include "framework/module_constants.h"
 #include "noise/noise_extension.h"
+#include "noise/noise_value.h"
 #include "util/pstring.h"
 
 namespace {
 
-constexpr int16_t kOutputPower = 1;
 constexpr uint32_t kUnitTextCapacity = 26;  // the length byte and at most 25 characters
 constexpr double kLargestPlainSquare = 5000.0;
 constexpr double kSmallestPlainSquare = 0.005;

@@ -1,0 +1,7 @@
+// Noise over recorded data in block mode: one value per window-long block of the stretch.
+#pragma once
+
+#include "framework/source_cursor.h"
+#include "noise/noise_request.h"
+
+void ComputeNoiseBlocks(const NoiseRequest& q, SourceReader& reader);

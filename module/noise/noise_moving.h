@@ -1,0 +1,8 @@
+// Noise over recorded data in moving-window mode: every position has its own window, kept up
+// to date with running sums.
+#pragma once
+
+#include "framework/source_cursor.h"
+#include "noise/noise_request.h"
+
+void ComputeNoiseMoving(const NoiseRequest& q, SourceReader& reader);

@@ -1,0 +1,27 @@
+// The value a Noise output shows for a sum of squared deviations over a count of samples.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "framework/module_constants.h"
+
+constexpr int16_t kOutputStandardDeviation = 0;
+constexpr int16_t kOutputPower = 1;
+
+// How the sums become outputs: a standard deviation or a power, and the factor on both.
+struct NoiseValueForm {
+  bool power;
+  double scale;
+
+  // A sum that rounding has made negative gives 0.
+  float operator()(double sumSqDev, int32_t count) const {
+    if (sumSqDev < 0.0) return 0.0f;
+    if (power) return float(sumSqDev * scale / (double(count) * kPos125Over128));
+    return float(std::sqrt(sumSqDev / double(count)) * scale);
+  }
+};
+
+inline NoiseValueForm ValueFormOf(int16_t outputKind, double scale) {
+  return {outputKind == kOutputPower, scale};
+}
