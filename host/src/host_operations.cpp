@@ -151,4 +151,20 @@ std::vector<float> Host::computed(int16_t channel, int16_t block) {
   return samples;
 }
 
+void Host::samplingEvent(int16_t channel, int16_t eventCode) {
+  dropStaleCaches();
+  Handle settings = requireShown(channel).settings;
+  prepareReads(channel, kSamplingBlock, false);
+  SelectorParams params{};
+  params.samplingEvent = {settings, eventCode, 0};
+  callChannel(channel, kSelSamplingEvent, params);
+}
+
+void Host::computeSampling(int16_t channel, const ComputeSamplingParams& block) {
+  SelectorParams params{};
+  params.computeSampling = block;
+  params.computeSampling.settings = requireShown(channel).settings;
+  callChannel(channel, kSelComputeSampling, params);
+}
+
 }  // namespace hostkit

@@ -91,6 +91,11 @@ class Host {
   // of selector 8 over the whole block (cached until its settings or a channel it reads
   // change). Empty when there are none.
   std::vector<float> computed(int16_t channel, int16_t block);
+  // Selector 14 with an event code to a function channel, the answers of the function
+  // channels it reads for block -1 got first.
+  void samplingEvent(int16_t channel, int16_t eventCode);
+  // Selector 15 to a function channel; the block's settings field is filled in here.
+  void computeSampling(int16_t channel, const ComputeSamplingParams& block);
 
   // Used by the services.
 
