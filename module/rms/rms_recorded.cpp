@@ -45,6 +45,11 @@ class RMSSource {
     return true;
   }
 
+  const SourceCursor& lead() const { return lead_; }
+  const SourceCursor& trail() const { return trail_; }
+  double offset() const { return offset_; }
+  bool offsetIsZero() const { return offsetIsZero_; }
+
   void ReleaseAll() {
     if (trail_.block() > 0) reader_.Release(trail_.block());
     if (lead_.block() > 0 && lead_.block() != trail_.block()) reader_.Release(lead_.block());
@@ -72,6 +77,17 @@ struct Request {
   bool busy;
 };
 
+// sum + the squares of count samples, added one at a time in order.
+template <bool kAdjust>
+double SumOfSquares(const float* x, int32_t count, double offset, double sum) {
+  for (int32_t k = 0; k < count; ++k) {
+    double s = x[k];
+    if constexpr (kAdjust) s += offset;
+    sum = s * s + sum;
+  }
+  return sum;
+}
+
 // Consecutive windows of n samples laid from the stretch's first sample. Centred: a window's
 // value shows on its own samples. Trailing: on the following window's samples, and the
 // stretch's first window shows its growing value.
@@ -98,7 +114,19 @@ void ComputeBlocks(const Request& q, RMSSource& source) {
       }
       sum = s * s + sum;
       ++count;
-      if (growing && i >= q.start && i < q.end) q.output[i] = RMSValue(sum, count, q.offset);
+      if (growing) {
+        if (i >= q.start && i < q.end) q.output[i] = RMSValue(sum, count, q.offset);
+        continue;
+      }
+      // The rest of the window's samples in the block the cursor holds, in the same order.
+      const int32_t last = std::min(we, source.lead().endIndex() - 1);
+      if (last > i) {
+        sum = source.offsetIsZero()
+                  ? SumOfSquares<false>(source.lead().SamplesFrom(i + 1), last - i, 0.0, sum)
+                  : SumOfSquares<true>(source.lead().SamplesFrom(i + 1), last - i, q.offset, sum);
+        count += last - i;
+        i = last;
+      }
     }
     const float v = RMSValue(sum, count, q.offset);
     const int32_t shift = q.alignTrailing ? q.n : 0;
@@ -107,6 +135,26 @@ void ComputeBlocks(const Request& q, RMSSource& source) {
     for (int32_t i = from; i <= to; ++i) q.output[i] = v;
     if (failed) return;
   }
+}
+
+// Outputs j0 .. j1 - 1 of a run where both the leaving and the entering sample exist and lie in
+// the blocks the cursors hold: the same arithmetic as one step at a time, without the cursor
+// tests.
+template <bool kAdjust>
+double MovingSpan(const Request& q, const float* leaving, const float* entering, int32_t j0,
+                  int32_t j1, double sum, int32_t count) {
+  const double o = q.offset;
+  for (int32_t k = 0; k < j1 - j0; ++k) {
+    double out = leaving[k];
+    double in = entering[k];
+    if constexpr (kAdjust) {
+      out += o;
+      in += o;
+    }
+    sum = (in * in + sum) - out * out;
+    q.output[j0 + k] = RMSValue(sum, count, o);
+  }
+  return sum;
 }
 
 // One window per output; the sum moves by one entering and one leaving sample per output.
@@ -128,9 +176,28 @@ void ComputeMoving(const Request& q, RMSSource& source) {
   }
   q.output[q.start] = RMSValue(sum, count, q.offset);
   if (failed) return;
+  // The last output whose entering sample still lies in the stretch, plus one.
+  const int32_t enteringEnd = q.relLast - q.n + h + 2;
   for (int32_t j = q.start + 1; j < q.end; ++j) {
     const int32_t t = j - h - 1;
     const int32_t e = j + q.n - h - 1;
+    const SourceCursor& lead = source.lead();
+    const SourceCursor& trail = source.trail();
+    if (t >= q.relFirst && e <= q.relLast && !trail.NeedsLoad(t) && trail.HasData() &&
+        !lead.NeedsLoad(e) && lead.HasData()) {
+      const int32_t nextCheck =
+          (j + kAbortCheckInterval - 1) / kAbortCheckInterval * kAbortCheckInterval;
+      const int32_t stop = std::min(
+          {q.end, nextCheck, trail.endIndex() + h + 1, lead.endIndex() - q.n + h + 1, enteringEnd});
+      if (stop > j) {
+        sum = source.offsetIsZero() ? MovingSpan<false>(q, trail.SamplesFrom(t),
+                                                        lead.SamplesFrom(e), j, stop, sum, count)
+                                    : MovingSpan<true>(q, trail.SamplesFrom(t), lead.SamplesFrom(e),
+                                                       j, stop, sum, count);
+        j = stop - 1;
+        continue;
+      }
+    }
     double out = 0.0;
     double in = 0.0;
     const bool leaving = t >= q.relFirst;

@@ -1,0 +1,65 @@
+// A reference host with the real module and one stretch of random samples, and the selector 8
+// and 15 calls the benchmarks time.
+#pragma once
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "hostkit/host.h"
+#include "hostkit/sampler.h"
+#include "toolbox/memory.h"
+
+constexpr int32_t kBenchSamples = 10'000'000;
+constexpr double kBenchInterval = 0.001;
+
+inline std::vector<float> BenchSamples(int32_t count) {
+  std::mt19937 random(42);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  std::vector<float> x(static_cast<size_t>(count));
+  for (float& v : x) v = noise(random);
+  return x;
+}
+
+// Channel 1 holds the samples; channel 2 shows the function of channel 1.
+class BenchDocument {
+ public:
+  BenchDocument(hostkit::Function function, const std::vector<float>& samples)
+      : host_(std::make_unique<hostkit::Module>(RMSNOISE_MODULE_PATH)), function_(function) {
+    host_.assignExtensionRefs();
+    host_.document().addChannel("Source");
+    host_.document().addChannel("Computed");
+    host_.document().addStretch(kBenchInterval, {samples, {}});
+    host_.showFunction(2, function);
+    host_.applySetting(2, 8193, int16_t(1));
+    output_ = NewHandle(kMaxBlockLength * 4);
+  }
+  ~BenchDocument() { DisposeHandle(output_); }
+
+  hostkit::Host& host() { return host_; }
+
+  void Configure(int32_t windowSamples, bool blockMode) {
+    host_.applySetting(2, 8195, int16_t(9));
+    host_.applySetting(2, 8196, windowSamples * kBenchInterval);
+    host_.applySetting(2, 8197, blockMode);
+  }
+
+  // Selector 8 over every block; answers the number of outputs.
+  int64_t ComputeAll() {
+    const hostkit::Document& doc = host_.document();
+    int64_t outputs = 0;
+    for (int16_t b = 1; b <= doc.blockCount(); ++b) {
+      SelectorParams p{};
+      const int16_t length = int16_t(doc.blockLength(b));
+      p.computeRecorded = {doc.shown(2)->settings, doc.rawData(2, b), output_, 0, b, 0, length, 0};
+      host_.call(function_, kSelComputeRecorded, p);
+      outputs += length;
+    }
+    return outputs;
+  }
+
+ private:
+  hostkit::Host host_;
+  hostkit::Function function_;
+  Handle output_;
+};
