@@ -82,6 +82,7 @@ void RMSExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t buf
   int32_t position = r->ringPosition;
   int32_t filled = r->ringFilled;
   float current = r->currentOutput;
+  const bool blockMode = r->blockMode;
   ForEachNewSample(previous, newest, bufferLength, [&](int32_t idx) {
     const double x = buffers.source[idx];
     const double entering = adjust ? x + o : x;
@@ -94,7 +95,7 @@ void RMSExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t buf
     ring[position] = float(x);
     if (filled < n) ++filled;
     if (++position == n) position = 0;
-    if (!r->blockMode || filled < n || position == 0) current = RMSValue(sum, filled, o);
+    if (!blockMode || filled < n || position == 0) current = RMSValue(sum, filled, o);
     buffers.output[idx] = current;
   });
   r->sumOfSquares = sum;
