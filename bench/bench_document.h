@@ -2,8 +2,12 @@
 // and 15 calls the benchmarks time.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "hostkit/host.h"
@@ -13,7 +17,18 @@
 constexpr int32_t kBenchSamples = 10'000'000;
 constexpr double kBenchInterval = 0.001;
 
+// The samples of every benchmark: read from the float32 file that RMSNOISE_BENCH_SAMPLES
+// names (so that other tools can be timed on the same data), or made from a fixed seed.
 inline std::vector<float> BenchSamples(int32_t count) {
+  if (const char* path = std::getenv("RMSNOISE_BENCH_SAMPLES")) {
+    std::vector<float> x(static_cast<size_t>(count));
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(x.data()), std::streamsize(x.size() * sizeof(float)));
+    if (file.gcount() != std::streamsize(x.size() * sizeof(float))) {
+      throw std::runtime_error(std::string(path) + " holds fewer than the samples benchmarked");
+    }
+    return x;
+  }
   std::mt19937 random(42);
   std::normal_distribution<float> noise(0.0f, 1.0f);
   std::vector<float> x(static_cast<size_t>(count));

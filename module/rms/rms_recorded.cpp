@@ -88,6 +88,13 @@ double SumOfSquares(const float* x, int32_t count, double offset, double sum) {
   return sum;
 }
 
+// sum + the squares of the count samples from index on, which lie in the leading cursor's block.
+double AddSquares(const RMSSource& source, int32_t index, int32_t count, double sum) {
+  const float* x = source.lead().SamplesFrom(index);
+  return source.offsetIsZero() ? SumOfSquares<false>(x, count, 0.0, sum)
+                               : SumOfSquares<true>(x, count, source.offset(), sum);
+}
+
 // Consecutive windows of n samples laid from the stretch's first sample. Centred: a window's
 // value shows on its own samples. Trailing: on the following window's samples, and the
 // stretch's first window shows its growing value.
@@ -121,9 +128,7 @@ void ComputeBlocks(const Request& q, RMSSource& source) {
       // The rest of the window's samples in the block the cursor holds, in the same order.
       const int32_t last = std::min(we, source.lead().endIndex() - 1);
       if (last > i) {
-        sum = source.offsetIsZero()
-                  ? SumOfSquares<false>(source.lead().SamplesFrom(i + 1), last - i, 0.0, sum)
-                  : SumOfSquares<true>(source.lead().SamplesFrom(i + 1), last - i, q.offset, sum);
+        sum = AddSquares(source, i + 1, last - i, sum);
         count += last - i;
         i = last;
       }
@@ -173,6 +178,12 @@ void ComputeMoving(const Request& q, RMSSource& source) {
     }
     sum = s * s + sum;
     ++count;
+    const int32_t last = std::min(lastIn, source.lead().endIndex() - 1);
+    if (last > i) {
+      sum = AddSquares(source, i + 1, last - i, sum);
+      count += last - i;
+      i = last;
+    }
   }
   q.output[q.start] = RMSValue(sum, count, q.offset);
   if (failed) return;
