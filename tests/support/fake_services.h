@@ -31,6 +31,10 @@ class FakeServices {
 
   // The answer of an integer, boolean or pointer service (default 0).
   void Answer(int index, intptr_t value) { answers_[index] = value; }
+  // The answer of a service that gives a text, made from its call.
+  void AnswerText(int index, std::function<Str255(const ServiceCall&)> text) {
+    texts_[index] = std::move(text);
+  }
   // Runs before the service answers; may throw.
   void Before(int index, std::function<void(const ServiceCall&)> action) {
     actions_[index] = std::move(action);
@@ -53,6 +57,9 @@ class FakeServices {
       return R(answers_[call.index]);
     } else if constexpr (std::is_pointer_v<R>) {
       return reinterpret_cast<R>(answers_[call.index]);
+    } else if constexpr (std::is_same_v<R, Str255>) {
+      auto text = texts_.find(calls_.back().index);
+      return text == texts_.end() ? Str255{} : text->second(calls_.back());
     } else {
       return R{};
     }
@@ -62,6 +69,7 @@ class FakeServices {
   HostServiceTable table_{};
   std::map<int, intptr_t> answers_;
   std::map<int, std::function<void(const ServiceCall&)>> actions_;
+  std::map<int, std::function<Str255(const ServiceCall&)>> texts_;
   std::vector<ServiceCall> calls_;
 };
 
