@@ -9,7 +9,9 @@ constexpr int16_t kLabelDigits = 3;
 constexpr uint8_t kFormatFlag = 1;
 constexpr double kShortestRatedLength = 0.000000001;
 
-Str255 Formatted(double value) { return HostNumberToString(value, kLabelDigits, kFormatFlag); }
+Str255 Formatted(double value) {
+  return HostNumberToString(value, kLabelDigits, kFormatFlag);
+}
 
 }  // namespace
 
