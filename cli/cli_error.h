@@ -1,0 +1,20 @@
+// The one exception type of modhost: what() is the one-line reason printed on failure, naming
+// the file or option and the problem.
+#pragma once
+
+#include <stdexcept>
+
+namespace modhost {
+
+class CliError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown when a run was stopped by the user (Ctrl-C); nothing has been written.
+class Aborted : public CliError {
+ public:
+  Aborted() : CliError("stopped by the user; no output was written") {}
+};
+
+}  // namespace modhost

@@ -1,0 +1,146 @@
+#include "commands/compute_request.h"
+
+#include "cli_error.h"
+#include "commands/build_paths.h"
+#include "io/number_text.h"
+
+namespace modhost {
+
+namespace {
+
+using hostkit::Function;
+
+Function FunctionNamed(const std::string& option, const std::string& text) {
+  if (text == "rms") return Function::RMS;
+  if (text == "noise") return Function::Noise;
+  throw CliError("--" + option + " is rms or noise, not \"" + text + "\"");
+}
+
+// One of two words of an option, answering whether it is the first.
+bool Either(const Arguments& arguments, const std::string& option, const std::string& first,
+            const std::string& second, bool byDefault, const std::string& firstAlias = {}) {
+  std::optional<std::string> text = arguments.value(option);
+  if (!text) return byDefault;
+  if (*text == first || (!firstAlias.empty() && *text == firstAlias)) return true;
+  if (*text == second) return false;
+  throw CliError("--" + option + " is " + first + " or " + second + ", not \"" + *text + "\"");
+}
+
+double PositiveNumber(const std::string& option, const std::string& text) {
+  std::optional<double> value = ParseDouble(text);
+  if (!value || !(*value > 0)) {
+    throw CliError("--" + option + " needs a positive number, not \"" + text + "\"");
+  }
+  return *value;
+}
+
+long long IntegerIn(const std::string& option, const std::string& text, long long low,
+                    long long high) {
+  std::optional<long long> value = ParseInteger(text);
+  if (!value || *value < low || *value > high) {
+    throw CliError("--" + option + " needs a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not \"" + text + "\"");
+  }
+  return *value;
+}
+
+}  // namespace
+
+std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
+  std::vector<OptionSpec> options = {
+      {"input", "FILE", "the recording (or give it as the first argument)"},
+      {"rate", "HZ", "sample rate of a CSV recording"},
+      {"block-length", "N", "samples per block, 1 to 32767 (default 32767)"},
+      {"source", "N", "source channel, a number from 1 or a label; repeat for more", true},
+      {"function", "rms|noise", "the function to compute (default rms)"},
+      {"window", "SECONDS", "window length, 0.00001 to 3600 s (default 0.02)"},
+      {"window-choice", "K",
+       "window menu choice 1..7 (0.02 0.05 0.1 0.2 0.5 1 2 s), 8 or 9 custom"},
+      {"mode", "moving|block", "moving window or block-wise windows (default block)"},
+      {"align", "centred|trailing",
+       "windows centred on their sample or ending at it (default centred)"},
+      {"data", "raw|computed", "read the source's raw or computed data (default raw)"},
+      {"source-function", "rms|noise",
+       "the source channel shows this function of itself (same settings); --data computed reads "
+       "it"},
+      {"output-kind", "sd|power", "Noise: standard deviation or power (default sd)"},
+      {"output", "FILE", "write the computed channels (.csv); repeat for more files", true},
+      {"with-source", "", "write the source channels beside the computed ones"},
+      {"module", "PATH", "the module to load (default: the rmsnoise.so of this build)"},
+  };
+  options.insert(options.end(), extra.begin(), extra.end());
+  return options;
+}
+
+ComputeRequest ParseComputeRequest(const Arguments& arguments) {
+  ComputeRequest request;
+  std::optional<std::string> input = arguments.value("input");
+  if (input && !arguments.positional().empty()) {
+    throw CliError("give the recording once: as --input or as the first argument");
+  }
+  if (!input && !arguments.positional().empty()) input = arguments.positional().front();
+  if (!input) throw CliError("no recording given (--input FILE)");
+  request.input = *input;
+  if (auto rate = arguments.value("rate")) request.read.rate = PositiveNumber("rate", *rate);
+  if (auto length = arguments.value("block-length")) {
+    request.plan.blockLength = int32_t(IntegerIn("block-length", *length, 1, 32767));
+  }
+  request.sources = arguments.values("source");
+  if (request.sources.empty()) request.sources.push_back("1");
+
+  FunctionChoice& choice = request.plan.choice;
+  if (auto function = arguments.value("function"))
+    choice.function = FunctionNamed("function", *function);
+  if (auto window = arguments.value("window")) {
+    const double seconds = PositiveNumber("window", *window);
+    if (seconds < kShortestWindow || seconds > kLongestWindow) {
+      throw CliError("--window is from 0.00001 to 3600 seconds, not " + *window);
+    }
+    choice.windowSeconds = seconds;
+  }
+  if (auto windowChoice = arguments.value("window-choice")) {
+    choice.windowChoice = int16_t(IntegerIn("window-choice", *windowChoice, 1, 9));
+    if (choice.windowSeconds && *choice.windowChoice < 8) {
+      throw CliError("--window sets the custom window, which only --window-choice 8 or 9 uses");
+    }
+  }
+  choice.movingWindow = Either(arguments, "mode", "moving", "block", false);
+  choice.trailing = !Either(arguments, "align", "centred", "trailing", true, "centered");
+  choice.computedData = Either(arguments, "data", "computed", "raw", false);
+  if (auto sourceFunction = arguments.value("source-function")) {
+    choice.sourceFunction = FunctionNamed("source-function", *sourceFunction);
+  }
+  if (auto kind = arguments.value("output-kind")) {
+    if (choice.function != Function::Noise) throw CliError("--output-kind is a setting of noise");
+    choice.power = !Either(arguments, "output-kind", "sd", "power", true);
+  }
+
+  request.outputs = arguments.values("output");
+  request.withSource = arguments.flag("with-source");
+  request.plan.modulePath = arguments.value("module").value_or(DefaultModulePath());
+  return request;
+}
+
+size_t ResolveChannel(const Recording& recording, const std::string& text) {
+  const size_t count = recording.channels.size();
+  if (std::optional<long long> number = ParseInteger(text)) {
+    if (*number < 1 || size_t(*number) > count) {
+      throw CliError("channel " + text + " is not in the recording, which has " +
+                     std::to_string(count) + " channels");
+    }
+    return size_t(*number - 1);
+  }
+  for (size_t c = 0; c < count; ++c) {
+    if (recording.channels[c].label == text) return c;
+  }
+  throw CliError("the recording has no channel labelled \"" + text + "\"");
+}
+
+void ResolveChannels(const Recording& recording, ComputeRequest& request) {
+  request.plan.sources.clear();
+  for (const std::string& source : request.sources) {
+    request.plan.sources.push_back(ResolveChannel(recording, source));
+  }
+}
+
+}  // namespace modhost

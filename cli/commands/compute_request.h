@@ -1,0 +1,36 @@
+// The options that compute, sample and plot share: the recording, the channels, the function
+// and its settings, and the outputs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "args/arguments.h"
+#include "engine/session.h"
+#include "io/formats.h"
+
+namespace modhost {
+
+struct ComputeRequest {
+  std::string input;
+  ReadOptions read;
+  std::vector<std::string> sources;  // as given: channel numbers from 1, or labels
+  SessionPlan plan;                  // sources resolved by ResolveChannels
+  std::vector<std::string> outputs;
+  bool withSource = false;
+};
+
+// The option table: `extra` follows the shared options.
+std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra);
+
+// Reads the shared options; CliError names an option whose value is not allowed.
+ComputeRequest ParseComputeRequest(const Arguments& arguments);
+
+// The recording channel (from 0) that a --source value names: a number from 1, or a label.
+size_t ResolveChannel(const Recording& recording, const std::string& text);
+
+// Fills plan.sources from the request's sources.
+void ResolveChannels(const Recording& recording, ComputeRequest& request);
+
+}  // namespace modhost

@@ -1,0 +1,48 @@
+#include "io/pending_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "cli_error.h"
+
+namespace modhost {
+
+PendingFile::PendingFile(const std::string& destination) : destination_(destination) {
+  if (destination.empty()) throw CliError("an output file needs a name");
+  std::filesystem::path target(destination);
+  if (std::filesystem::is_directory(target)) {
+    throw CliError(destination + ": is a folder, not a file name");
+  }
+  std::filesystem::path folder = target.parent_path();
+  std::string pattern = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) throw CliError(destination + ": cannot create: " + std::strerror(errno));
+  // mkstemp makes the file readable by its owner alone; outputs get the usual permissions.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  temporary_ = name.data();
+}
+
+PendingFile::~PendingFile() {
+  if (!committed_) std::remove(temporary_.c_str());
+}
+
+void PendingFile::commit() {
+  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    throw CliError(destination_ + ": cannot write: " + std::strerror(errno));
+  }
+  committed_ = true;
+}
+
+}  // namespace modhost

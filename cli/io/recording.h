@@ -1,0 +1,32 @@
+// A recording as modhost reads and writes it: channels with labels, units and sample rates, and
+// stretches of contiguous samples, each with its onset. A channel holds rate x duration samples
+// in each stretch, so channels of different rates hold different counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modhost {
+
+struct RecordingChannel {
+  std::string label;  // UTF-8
+  std::string unit;   // UTF-8, plain text
+  double rate = 0;    // samples per second
+};
+
+struct RecordingStretch {
+  double onset = 0;                         // seconds from the start of the recording
+  std::vector<std::vector<float>> samples;  // samples[c]: the samples of channel c
+};
+
+struct Recording {
+  std::vector<RecordingChannel> channels;
+  std::vector<RecordingStretch> stretches;
+};
+
+// Lengths of the blocks that cut a stretch of `length` samples into blocks of at most
+// blockLength samples; the last one may be shorter.
+std::vector<int32_t> BlockLengths(size_t length, int32_t blockLength);
+
+}  // namespace modhost
