@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "loaded_resources.h"
+#include "resource_data.h"
 #include "string_list_reader.h"
 #include "toolbox/memory.h"
 #include "toolbox/resource_file.h"
@@ -240,6 +241,17 @@ void GetIndString(Str255& out, int16_t strListID, int16_t index) {
     }
   }
   Report(resNotFound);
+}
+
+std::optional<std::vector<uint8_t>> ResourceDataInChain(OSType type, int16_t id) {
+  for (OpenFile* file : SearchOrder()) {
+    if (auto found = file->contents.find({type, id}); found != file->contents.end()) {
+      Report(noErr);
+      return found->second;
+    }
+  }
+  Report(resNotFound);
+  return std::nullopt;
 }
 
 void GetIndStringFromHandle(Str255& out, Handle list, int16_t index) {

@@ -1,0 +1,41 @@
+// The recording canvas: every operation kept in order, with fixed text metrics.
+#include "toolbox/recording_canvas.h"
+
+#include <algorithm>
+
+void RecordingCanvas::SetClip(const Rect& clip) {
+  operations_.push_back(ClipOperation{clip});
+}
+
+void RecordingCanvas::EraseRect(const Rect& rect) {
+  operations_.push_back(EraseOperation{rect});
+}
+
+void RecordingCanvas::FrameRect(const Rect& rect, const RGBColor& color) {
+  operations_.push_back(FrameOperation{rect, color});
+}
+
+void RecordingCanvas::FillRect(const Rect& rect, const RGBColor& color) {
+  operations_.push_back(FillOperation{rect, color});
+}
+
+void RecordingCanvas::DrawTextLine(std::string_view text, const Rect& box, int16_t justification,
+                                   const TextStyle& style) {
+  operations_.push_back(TextOperation{std::string(text), box, justification, style});
+}
+
+void RecordingCanvas::DrawWindowFrame(const WindowFrameLook& look) {
+  operations_.push_back(WindowFrameOperation{look});
+}
+
+void RecordingCanvas::DrawControl(const ControlLook& look) {
+  operations_.push_back(ControlOperation{look});
+}
+
+int32_t RecordingCanvas::TextWidth(std::string_view text, const TextStyle& style) {
+  return int32_t(text.size()) * std::max(1, EffectiveTextSize(style.size) / 2);
+}
+
+int16_t RecordingCanvas::LineHeight(const TextStyle& style) {
+  return int16_t(EffectiveTextSize(style.size) * 4 / 3);
+}
