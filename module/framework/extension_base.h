@@ -6,6 +6,7 @@
 
 #include "abi/selectors.h"
 #include "abi/services.h"
+#include "toolbox/types.h"
 
 class TessaryExtensionBase {
  public:
@@ -25,6 +26,14 @@ class TessaryExtensionBase {
   // Bracket in which the host makes the module's own resource file current.
   void BeginResources() const;
   void EndResources() const;
+
+  // A dialog of the module's resource file, loaded by the host and registered under the
+  // extension's name; null when the host cannot load it.
+  DialogRef LoadExtensionDialog(int16_t dialogID) const;
+  void RegisterExtensionDialog(DialogRef dialog, int16_t dialogID, int16_t value) const;
+
+  // The host's code for a local setting code of this extension.
+  int16_t SettingCodeFor(int16_t localCode) const;
 
  protected:
   // The objects live from load to unload and are never destroyed through a base pointer.

@@ -39,10 +39,6 @@ void NoiseExtension::GetChannelInfo(int16_t block, ChannelInfo* info, LocalDataT
   if (NoiseSettings* r = NoiseRecord(settings)) FetchSourceChannelInfo(ViewOf(*r), block, *info);
 }
 
-bool NoiseExtension::DoSettingsDialog(int16_t, LocalDataType**) {
-  return false;
-}
-
 void NoiseExtension::ApplySetting(const SettingMessage* message, LocalDataType** settings) {
   NoiseSettings* r = NoiseRecord(settings);
   if (r == nullptr) return;

@@ -57,10 +57,6 @@ bool RMSExtension::GetUnits(int16_t block, uint8_t* unitsFlag, UnitsInfo* units,
   return true;
 }
 
-bool RMSExtension::DoSettingsDialog(int16_t, LocalDataType**) {
-  return false;
-}
-
 void RMSExtension::ApplySetting(const SettingMessage* message, LocalDataType** settings) {
   RMSSettings* r = RMSRecord(settings);
   if (r == nullptr) return;

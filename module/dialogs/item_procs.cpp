@@ -1,0 +1,86 @@
+#include "dialogs/item_procs.h"
+
+#include "dialogs/theme_text.h"
+#include "framework/host_services.h"
+#include "framework/window_choices.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/quickdraw.h"
+#include "toolbox/textedit.h"
+#include "toolbox/windows.h"
+#include "util/labels.h"
+
+namespace {
+
+constexpr int16_t kApplicationFont = 1;
+constexpr int16_t kSmallSize = 9;
+constexpr int16_t kSystemFont = 0;
+constexpr int16_t kStandardSize = 0;
+constexpr int16_t kJustifyDefault = 0;
+constexpr int16_t kJustifyCentre = 1;
+constexpr int16_t kExplanationItem = 5;
+
+SettingsView ViewOfWindow(SettingsViewer viewer, DialogRef dialog) {
+  return viewer(reinterpret_cast<Handle>(GetWRefCon(GetDialogWindow(dialog))));
+}
+
+void UseSmallFont() {
+  TextFont(kApplicationFont);
+  TextSize(kSmallSize);
+}
+
+void UseSystemFont() {
+  TextFont(kSystemFont);
+  TextSize(kStandardSize);
+}
+
+}  // namespace
+
+void LabelItemProc(SettingsViewer viewer, DialogRef dialog, int16_t item) {
+  const SettingsView s = ViewOfWindow(viewer, dialog);
+  ThemeDrawingState state;
+  BeginThemeText(dialog, state);
+  UseSmallFont();
+  const Rect box = HostGetItemRect(dialog, item);
+  HostDrawText(*s.dialogLabel, &box, kJustifyCentre);
+  UseSystemFont();
+  EndThemeText(state);
+}
+
+void StringItemProc(SettingsViewer viewer, DialogRef dialog, int16_t item) {
+  const SettingsView s = ViewOfWindow(viewer, dialog);
+  ThemeDrawingState state;
+  BeginThemeText(dialog, state);
+  Str255 text;
+  HostGetIndString(s.stringList, kExplanationItem, text);
+  const Rect box = HostGetItemRect(dialog, item);
+  HostDrawText(text, &box, kJustifyDefault);
+  EndThemeText(state);
+}
+
+void RateItemProc(SettingsViewer viewer, bool erase, DialogRef dialog, int16_t item) {
+  const SettingsView s = ViewOfWindow(viewer, dialog);
+  ThemeDrawingState state;
+  BeginThemeText(dialog, state);
+  const Rect box = HostGetItemRect(dialog, item);
+  if (erase) EraseRect(&box);
+  UseSmallFont();
+  ClipRect(&box);
+  const int16_t choice = HostGetItemValue(dialog, kWindowPopupItem);
+  const double seconds =
+      IsPresetChoice(choice) ? kWindowChoiceSeconds[choice - 1] : s.dialogSeconds;
+  HostDrawText(RateLabel(seconds), &box, kJustifyDefault);
+  UseSystemFont();
+  ClipToWindow(GetDialogWindow(dialog));
+  EndThemeText(state);
+}
+
+void NoteItemProc(DialogRef dialog, int16_t item) {
+  ThemeDrawingState state;
+  BeginThemeText(dialog, state);
+  UseSmallFont();
+  const Str255 text = HostGetItemText(dialog, kNoteTextItem);
+  const Rect box = HostGetItemRect(dialog, item);
+  TETextBox(text.bytes + 1, text.bytes[0], &box, kJustifyDefault);
+  UseSystemFont();
+  EndThemeText(state);
+}

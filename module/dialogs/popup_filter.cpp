@@ -1,0 +1,48 @@
+#include "dialogs/popup_filter.h"
+
+#include "dialogs/item_procs.h"
+#include "framework/host_services.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/menus.h"
+#include "toolbox/quickdraw.h"
+#include "util/resources.h"
+
+namespace {
+constexpr int16_t kHierarchicalMenu = -1;
+}
+
+uint8_t WindowPopupFilter(DialogRef dialog, EventRecord* event, int16_t* itemHit) {
+  if (event->what == mouseDown) {
+    const Rect box = HostGetItemRect(dialog, kWindowPopupItem);
+    Point where = event->where;
+    GlobalToLocal(&where);
+    if (PtInRect(where, &box)) {
+      if (MenuRef menu = HostGetItemMenu(dialog, kWindowPopupItem)) {
+        InsertMenu(menu, kHierarchicalMenu);
+        const int16_t current = HostGetItemValue(dialog, kWindowPopupItem);
+        Point corner{box.top, box.left};
+        LocalToGlobal(&corner);
+        const int32_t result = PopUpMenuSelect(menu, corner.v, corner.h, current);
+        if ((result >> 16) != 0) {
+          const int16_t chosen = int16_t(result & 0xFFFF);
+          HostSetItemValue(dialog, kWindowPopupItem, chosen);
+          if (chosen != current) {
+            CheckMenuItem(menu, current, false);
+            CheckMenuItem(menu, chosen, true);
+          }
+          *itemHit = kWindowPopupItem;
+        } else {
+          *itemHit = 0;
+        }
+        DeleteMenu(GetMenuID(menu));
+        return true;
+      }
+    }
+  }
+  return CallStandardFilter(dialog, event, itemHit);
+}
+
+bool CallStandardFilter(DialogRef dialog, EventRecord* event, int16_t* itemHit) {
+  const auto standard = reinterpret_cast<ModalFilterUPP>(HostGetValue(kValueStandardFilter));
+  return InvokeModalFilterUPP(dialog, event, itemHit, standard);
+}

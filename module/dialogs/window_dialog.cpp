@@ -1,0 +1,69 @@
+#include "dialogs/window_dialog.h"
+
+#include "dialogs/dialog_disposal.h"
+#include "dialogs/item_procs.h"
+#include "framework/host_services.h"
+#include "framework/window_choices.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/sound.h"
+#include "util/labels.h"
+#include "util/pstring.h"
+#include "util/resources.h"
+
+namespace {
+
+constexpr int16_t kOK = 1;
+constexpr int16_t kCancel = 2;
+constexpr int16_t kLengthItem = 4;
+constexpr int16_t kRateItem = 7;
+constexpr int16_t kNoteItem = 8;
+constexpr int16_t kLengthDigits = 5;
+constexpr uint8_t kFormatFlag = 1;
+
+Str255 LengthText(double seconds) {
+  return HostNumberToString(seconds, kLengthDigits, kFormatFlag);
+}
+
+}  // namespace
+
+bool RunWindowDialog(const TessaryExtensionBase& extension, int16_t dialogID,
+                     const SettingsView& s) {
+  extension.BeginResources();
+  DialogRef dialog = extension.LoadExtensionDialog(dialogID);
+  extension.EndResources();
+  if (dialog == nullptr) return false;
+
+  HostSetItemDrawProc(dialog, kNoteItem, NoteItemProc);
+  HostShowItem(dialog, kNoteTextItem, false);
+  double edited = s.dialogSeconds;
+  HostSetItemText(dialog, kLengthItem, LengthText(edited));
+  HostSetItemText(dialog, kRateItem, RateLabel(edited));
+  SelectDialogItemText(dialog, kLengthItem, 0, 32767);
+  HostShowDialog(dialog);
+
+  const auto filter = reinterpret_cast<ModalFilterUPP>(HostGetValue(kValueWindowDialogFilter));
+  int16_t hit = 0;
+  do {
+    hit = 0;
+    HostModalDialog(filter, &hit);
+    if (hit == kOK) {
+      const double typed = HostStringToNumber(HostGetItemText(dialog, kLengthItem));
+      edited = ClampDouble(typed, kMinCustomSeconds, kMaxCustomSeconds);
+    } else if (hit == kLengthItem) {
+      const double typed = HostStringToNumber(HostGetItemText(dialog, kLengthItem));
+      if (typed > 0 && typed < kMinCustomSeconds) {
+        HostSetItemText(dialog, kLengthItem, LengthText(kMinCustomSeconds));
+        SysBeep(1);
+        edited = kMinCustomSeconds;
+      } else {
+        edited = HostGetItemNumber(dialog, kLengthItem, kMinCustomSeconds, kMaxCustomSeconds);
+      }
+      HostSetItemText(dialog, kRateItem, RateLabel(edited));
+    }
+  } while (hit != kOK && hit != kCancel);
+
+  if (hit == kOK) s.dialogSeconds = edited;
+  HostHideDialog(dialog);
+  DisposeDialogAndClear(dialog);
+  return hit == kOK;
+}
