@@ -80,7 +80,11 @@ void CairoCanvas::DrawTextLine(std::string_view text, const Rect& box, int16_t j
 }
 
 void CairoCanvas::DrawWindowFrame(const WindowFrameLook& look) {
+  // The frame lies outside the port, beyond any clip of its content.
+  cairo_save(cairo_);
+  cairo_reset_clip(cairo_);
   PaintWindowFrame(cairo_, look);
+  cairo_restore(cairo_);
 }
 
 void CairoCanvas::DrawControl(const ControlLook& look) {

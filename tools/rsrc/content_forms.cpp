@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "dialog_forms.h"
 #include "hex.h"
 #include "source_error.h"
+#include "toolbox/dialog_resources.h"
 #include "toolbox/resource_file.h"
 #include "toolbox/resources.h"
 #include "toolbox/text.h"
@@ -57,6 +59,10 @@ std::optional<nlohmann::ordered_json> ShowBytes(const std::vector<uint8_t>& data
 
 const ContentForm kForms[] = {
     {"strings", kStringListType, CompileStrings, ShowStrings},
+    {"dialog", kDialogType, CompileDialog, ShowDialog},
+    {"items", kItemListType, CompileItems, ShowItems},
+    {"control", kControlType, CompileControl, ShowControl},
+    {"menu", kMenuType, CompileMenu, ShowMenu},
     {"bytes", 0, CompileBytes, ShowBytes},
 };
 

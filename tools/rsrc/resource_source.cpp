@@ -3,33 +3,13 @@
 #include <stdexcept>
 
 #include "content_forms.h"
+#include "json_fields.h"
 #include "source_error.h"
 #include "toolbox/text.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::string MacRomanText(const json& value, const std::string& key) {
-  if (!value.is_string()) throw SourceError("\"" + key + "\" must be a text");
-  try {
-    return Utf8ToMacRoman(value.get<std::string>());
-  } catch (const std::invalid_argument& error) {
-    throw SourceError("\"" + key + "\": " + error.what());
-  }
-}
-
-int64_t Integer(const json& value, const std::string& key, int64_t low, int64_t high) {
-  const std::string range = " from " + std::to_string(low) + " to " + std::to_string(high);
-  if (!value.is_number_integer()) throw SourceError("\"" + key + "\" must be an integer" + range);
-  const bool inRange = value.is_number_unsigned()
-                           ? value.get<uint64_t>() <= uint64_t(high)
-                           : value.get<int64_t>() >= low && value.get<int64_t>() <= high;
-  if (!inRange) {
-    throw SourceError("\"" + key + "\" is " + value.dump() + ", outside the range" + range);
-  }
-  return value.get<int64_t>();
-}
 
 std::string FormKeys() {
   std::string keys;
