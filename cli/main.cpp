@@ -17,7 +17,14 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"info", modhost::RunInfo,
+     "tell the channels, rates, units, stretches and blocks of a recording"},
     {"compute", modhost::RunCompute, "compute RMS or Noise channels of a recording"},
+    {"sample", modhost::RunSample, "compute the same channels by live sampling"},
+#ifdef MODHOST_NATIVE_FEATURES
+    {"plot", modhost::RunPlot, "draw the source and computed channels over time"},
+    {"demo", modhost::RunDemo, "compute, write and draw the bundled sample recording"},
+#endif
 };
 
 void PrintUsage(std::FILE* to) {

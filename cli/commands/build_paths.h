@@ -8,4 +8,9 @@ namespace modhost {
 // The module of the same build tree.
 std::string DefaultModulePath();
 
+#ifdef MODHOST_NATIVE_FEATURES
+// The bundled sample recording of the source tree, which modhost demo uses.
+std::string DemoRecordingPath();
+#endif
+
 }  // namespace modhost

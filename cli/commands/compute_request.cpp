@@ -44,6 +44,19 @@ long long IntegerIn(const std::string& option, const std::string& text, long lon
   return *value;
 }
 
+#ifdef MODHOST_NATIVE_FEATURES
+constexpr const char* kOutputHelp =
+    "write the computed channels (.csv, .edf or .wav); repeat for more";
+#else
+constexpr const char* kOutputHelp = "write the computed channels (.csv); repeat for more files";
+#endif
+
+double Seconds(const std::string& option, const std::string& text) {
+  std::optional<double> value = ParseDouble(text);
+  if (!value) throw CliError("--" + option + " needs a number of seconds, not \"" + text + "\"");
+  return *value;
+}
+
 }  // namespace
 
 std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
@@ -64,8 +77,16 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
        "the source channel shows this function of itself (same settings); --data computed reads "
        "it"},
       {"output-kind", "sd|power", "Noise: standard deviation or power (default sd)"},
-      {"output", "FILE", "write the computed channels (.csv); repeat for more files", true},
-      {"with-source", "", "write the source channels beside the computed ones"},
+      {"channels", "LIST|all",
+       "further channels to load beside the sources (numbers or labels, comma-separated), or all "
+       "channels of the sources' rate"},
+      {"output", "FILE", kOutputHelp, true},
+      {"with-source", "", "write the source channels (and --channels) beside the computed ones"},
+#ifdef MODHOST_NATIVE_FEATURES
+      {"picture", "OUT.png|OUT.svg", "draw the loaded and computed channels over time"},
+      {"from", "SECONDS", "the picture begins here (default: the recording's start)"},
+      {"to", "SECONDS", "the picture ends here (default: the recording's end)"},
+#endif
       {"module", "PATH", "the module to load (default: the rmsnoise.so of this build)"},
   };
   options.insert(options.end(), extra.begin(), extra.end());
@@ -117,6 +138,10 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
 
   request.outputs = arguments.values("output");
   request.withSource = arguments.flag("with-source");
+  request.channels = arguments.value("channels").value_or("");
+  request.picture = arguments.value("picture").value_or("");
+  if (auto from = arguments.value("from")) request.range.from = Seconds("from", *from);
+  if (auto to = arguments.value("to")) request.range.to = Seconds("to", *to);
   request.plan.modulePath = arguments.value("module").value_or(DefaultModulePath());
   return request;
 }
@@ -136,11 +161,34 @@ size_t ResolveChannel(const Recording& recording, const std::string& text) {
   throw CliError("the recording has no channel labelled \"" + text + "\"");
 }
 
-void ResolveChannels(const Recording& recording, ComputeRequest& request) {
-  request.plan.sources.clear();
+std::vector<std::string> ResolveChannels(const Recording& recording, ComputeRequest& request) {
+  SessionPlan& plan = request.plan;
+  plan.sources.clear();
+  plan.companions.clear();
   for (const std::string& source : request.sources) {
-    request.plan.sources.push_back(ResolveChannel(recording, source));
+    plan.sources.push_back(ResolveChannel(recording, source));
   }
+  std::vector<std::string> notes;
+  if (request.channels == "all") {
+    const double rate = recording.channels[plan.sources.front()].rate;
+    for (size_t c = 0; c < recording.channels.size(); ++c) {
+      if (recording.channels[c].rate == rate) {
+        plan.companions.push_back(c);
+      } else {
+        notes.push_back("channel " + std::to_string(c + 1) + " (" + recording.channels[c].label +
+                        ") is left out: its rate differs from the source's");
+      }
+    }
+  } else if (!request.channels.empty()) {
+    size_t at = 0;
+    while (at <= request.channels.size()) {
+      size_t comma = request.channels.find(',', at);
+      if (comma == std::string::npos) comma = request.channels.size();
+      plan.companions.push_back(ResolveChannel(recording, request.channels.substr(at, comma - at)));
+      at = comma + 1;
+    }
+  }
+  return notes;
 }
 
 }  // namespace modhost

@@ -9,6 +9,7 @@
 #include "args/arguments.h"
 #include "engine/session.h"
 #include "io/formats.h"
+#include "plot/plot_range.h"
 
 namespace modhost {
 
@@ -17,8 +18,11 @@ struct ComputeRequest {
   ReadOptions read;
   std::vector<std::string> sources;  // as given: channel numbers from 1, or labels
   SessionPlan plan;                  // sources resolved by ResolveChannels
+  std::string channels;              // as given to --channels: a list, "all" or empty
   std::vector<std::string> outputs;
   bool withSource = false;
+  std::string picture;  // empty for none
+  PlotRange range;
 };
 
 // The option table: `extra` follows the shared options.
@@ -30,7 +34,8 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments);
 // The recording channel (from 0) that a --source value names: a number from 1, or a label.
 size_t ResolveChannel(const Recording& recording, const std::string& text);
 
-// Fills plan.sources from the request's sources.
-void ResolveChannels(const Recording& recording, ComputeRequest& request);
+// Fills plan.sources and plan.companions from the request's sources and channels. Answers
+// notes on channels that --channels all leaves out for their rate.
+std::vector<std::string> ResolveChannels(const Recording& recording, ComputeRequest& request);
 
 }  // namespace modhost

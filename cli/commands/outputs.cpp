@@ -2,42 +2,56 @@
 
 #include <memory>
 
+#include "cli_error.h"
 #include "engine/abort_request.h"
 #include "io/pending_file.h"
+#ifdef MODHOST_NATIVE_FEATURES
+#include "plot/plot.h"
+#endif
 
 namespace modhost {
 
-Recording OutputRecording(const ComputeRequest& request, const Recording& computed,
-                          const Recording& loaded) {
-  if (!request.withSource) return computed;
-  Recording both = loaded;
-  both.channels.insert(both.channels.end(), computed.channels.begin(), computed.channels.end());
-  for (size_t s = 0; s < both.stretches.size(); ++s) {
-    const auto& more = computed.stretches[s].samples;
-    both.stretches[s].samples.insert(both.stretches[s].samples.end(), more.begin(), more.end());
-  }
-  return both;
-}
-
 void CheckOutputs(const ComputeRequest& request) {
+  if (request.outputs.empty() && request.picture.empty()) {
+    throw CliError("nothing to write: give --output FILE");
+  }
   for (const std::string& output : request.outputs) OutputFormatOf(output);
+#ifdef MODHOST_NATIVE_FEATURES
+  if (!request.picture.empty()) CheckPictureName(request.picture);
+#endif
 }
 
-void WriteOutputs(const ComputeRequest& request, const Recording& recording, std::ostream& out) {
+void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const Recording& computed,
+                  std::ostream& out) {
+  const Recording both = SideBySide(loaded, computed);
+  const Recording& written = request.withSource ? both : computed;
   std::vector<std::unique_ptr<PendingFile>> files;
+  std::vector<std::vector<std::string>> notes;
   for (const std::string& output : request.outputs) {
     files.push_back(std::make_unique<PendingFile>(output));
-    WriteRecording(recording, OutputFormatOf(output), files.back()->path());
+    notes.push_back(WriteRecording(written, OutputFormatOf(output), files.back()->path()));
     StopIfAborted();
   }
+#ifdef MODHOST_NATIVE_FEATURES
+  if (!request.picture.empty()) {
+    files.push_back(std::make_unique<PendingFile>(request.picture));
+    DrawPlot(both, request.range, files.back()->path(), request.picture);
+    StopIfAborted();
+  }
+#endif
   for (auto& file : files) file->commit();
+
   size_t samples = 0;
-  for (const RecordingStretch& stretch : recording.stretches) {
+  for (const RecordingStretch& stretch : written.stretches) {
     samples += stretch.samples.empty() ? 0 : stretch.samples[0].size();
   }
-  for (const std::string& output : request.outputs) {
-    out << "wrote " << output << ": " << recording.channels.size() << " channels, "
-        << recording.stretches.size() << " stretches, " << samples << " samples each\n";
+  for (size_t i = 0; i < request.outputs.size(); ++i) {
+    out << "wrote " << request.outputs[i] << ": " << written.channels.size() << " channels, "
+        << written.stretches.size() << " stretches, " << samples << " samples each\n";
+    for (const std::string& note : notes[i]) out << "  note: " << note << "\n";
+  }
+  if (!request.picture.empty()) {
+    out << "drew " << request.picture << ": " << both.channels.size() << " channels\n";
   }
 }
 

@@ -9,14 +9,13 @@
 
 namespace modhost {
 
-// The computed channels, after the loaded ones when the request asks for the sources too.
-Recording OutputRecording(const ComputeRequest& request, const Recording& computed,
-                          const Recording& loaded);
-
-// Checks every output name of the request before any work is done.
+// Checks the name of every output and of the picture before any work is done.
 void CheckOutputs(const ComputeRequest& request);
 
-// Writes the recording to every output of the request and tells `out` what was written.
-void WriteOutputs(const ComputeRequest& request, const Recording& recording, std::ostream& out);
+// Writes the computed channels (after the loaded ones, with --with-source) to every output of
+// the request, draws the loaded and computed channels when a picture is asked for, and tells
+// `out` what was written.
+void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const Recording& computed,
+                  std::ostream& out);
 
 }  // namespace modhost

@@ -29,4 +29,7 @@ struct Recording {
 // blockLength samples; the last one may be shorter.
 std::vector<int32_t> BlockLengths(size_t length, int32_t blockLength);
 
+// The channels of b after those of a, for recordings of the same stretches.
+Recording SideBySide(const Recording& a, const Recording& b);
+
 }  // namespace modhost

@@ -1,0 +1,92 @@
+// modhost info: what a recording holds: its channels, their units and rates, its stretches and
+// the blocks that they are cut into.
+#include <cstdio>
+#include <map>
+
+#include "args/arguments.h"
+#include "cli_error.h"
+#include "commands/command.h"
+#include "io/formats.h"
+#include "io/number_text.h"
+
+namespace modhost {
+
+namespace {
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string Padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+int RunInfo(const CommandArgs& args, CommandContext& context) {
+  const CommandSpec spec{
+      "info",
+      "FILE [options]",
+      "Tells what a recording holds: its channels with their units and sample rates, its "
+      "stretches of contiguous samples, and the blocks of at most --block-length samples that "
+      "each stretch is cut into.",
+      {{"rate", "HZ", "sample rate of a CSV recording"},
+       {"block-length", "N", "samples per block, 1 to 32767 (default 32767)"}},
+      1};
+  Arguments arguments(spec, args);
+  if (arguments.helpAsked()) {
+    context.out << HelpText(spec);
+    return 0;
+  }
+  if (arguments.positional().empty()) throw CliError("no recording given (modhost info FILE)");
+  const std::string path = arguments.positional().front();
+  ReadOptions options;
+  if (auto rate = arguments.value("rate")) {
+    std::optional<double> value = ParseDouble(*rate);
+    if (!value || !(*value > 0))
+      throw CliError("--rate needs a positive number, not \"" + *rate + "\"");
+    options.rate = *value;
+  }
+  int32_t blockLength = 32767;
+  if (auto length = arguments.value("block-length")) {
+    std::optional<long long> value = ParseInteger(*length);
+    if (!value || *value < 1 || *value > 32767) {
+      throw CliError("--block-length needs a whole number from 1 to 32767, not \"" + *length +
+                     "\"");
+    }
+    blockLength = int32_t(*value);
+  }
+  const Recording recording = ReadRecording(path, options);
+  std::ostream& out = context.out;
+  out << path << ": " << RecordingFormatName(path) << ", " << recording.channels.size()
+      << " channels, " << recording.stretches.size() << " stretches\n\n";
+  out << "channel  " << Padded("label", 18) << Padded("unit", 10) << "rate\n";
+  for (size_t c = 0; c < recording.channels.size(); ++c) {
+    const RecordingChannel& channel = recording.channels[c];
+    out << Padded("  " + std::to_string(c + 1), 9) << Padded(channel.label, 18)
+        << Padded(channel.unit.empty() ? "-" : channel.unit, 10) << Number(channel.rate) << " Hz\n";
+  }
+  out << "\nstretch  " << Padded("onset (s)", 12) << Padded("length (s)", 12)
+      << "samples and blocks per rate\n";
+  for (size_t s = 0; s < recording.stretches.size(); ++s) {
+    const RecordingStretch& stretch = recording.stretches[s];
+    std::map<double, size_t> byRate;  // each rate's sample count
+    double seconds = 0;
+    for (size_t c = 0; c < recording.channels.size(); ++c) {
+      byRate[recording.channels[c].rate] = stretch.samples[c].size();
+      seconds = std::max(seconds, double(stretch.samples[c].size()) / recording.channels[c].rate);
+    }
+    std::string counts;
+    for (const auto& [rate, samples] : byRate) {
+      counts += (counts.empty() ? "" : "; ") + std::to_string(samples) + " at " + Number(rate) +
+                " Hz in " + std::to_string(BlockLengths(samples, blockLength).size()) + " blocks";
+    }
+    out << Padded("  " + std::to_string(s + 1), 9) << Padded(Number(stretch.onset), 12)
+        << Padded(Number(seconds), 12) << counts << "\n";
+  }
+  return 0;
+}
+
+}  // namespace modhost

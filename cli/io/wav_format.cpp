@@ -1,0 +1,108 @@
+#include "io/wav_format.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "cli_error.h"
+
+namespace modhost {
+
+namespace {
+
+// An open sound file, closed however reading or writing ends.
+class SoundFile {
+ public:
+  SoundFile(const std::string& path, int mode, SF_INFO& info)
+      : path_(path), file_(sf_open(path.c_str(), mode, &info)) {
+    if (file_ == nullptr)
+      throw CliError(path + ": " + (mode == SFM_READ ? "cannot read as WAV: " : "cannot create: ") +
+                     sf_strerror(nullptr));
+  }
+  ~SoundFile() {
+    if (file_ != nullptr) sf_close(file_);
+  }
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+  SNDFILE* get() const { return file_; }
+  void close() {
+    const int result = sf_close(file_);
+    file_ = nullptr;
+    if (result != 0) throw CliError(path_ + ": cannot write: " + sf_error_number(result));
+  }
+
+ private:
+  std::string path_;
+  SNDFILE* file_;
+};
+
+}  // namespace
+
+Recording ReadWav(const std::string& path) {
+  SF_INFO info{};
+  SoundFile file(path, SFM_READ, info);
+  if (info.channels < 1 || info.samplerate < 1)
+    throw CliError(path + ": the WAV header names no channels or no rate");
+  // A header that claims more samples than the file could hold is not trusted with memory:
+  // even compressed WAV holds a sample in a quarter of a byte or more.
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (error || double(info.frames) * info.channels > 4.0 * double(bytes)) {
+    throw CliError(path + ": the file is truncated: its header promises " +
+                   std::to_string(info.frames) + " frames, more than the file can hold");
+  }
+  std::vector<float> frames(size_t(info.frames) * size_t(info.channels));
+  const sf_count_t got = sf_readf_float(file.get(), frames.data(), info.frames);
+  if (got != info.frames) {
+    throw CliError(path + ": the file is truncated: its header promises " +
+                   std::to_string(info.frames) + " frames, but it holds " + std::to_string(got));
+  }
+  Recording recording;
+  RecordingStretch stretch;
+  for (int c = 0; c < info.channels; ++c) {
+    recording.channels.push_back({"channel " + std::to_string(c + 1), "", double(info.samplerate)});
+    std::vector<float> samples(size_t(info.frames));
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = frames[i * size_t(info.channels) + size_t(c)];
+    stretch.samples.push_back(std::move(samples));
+  }
+  if (info.frames == 0) throw CliError(path + ": the file holds no samples");
+  recording.stretches.push_back(std::move(stretch));
+  return recording;
+}
+
+void WriteWav(const Recording& recording, const std::string& path) {
+  if (recording.stretches.size() != 1) {
+    throw CliError(path + ": WAV holds one stretch, and this output has " +
+                   std::to_string(recording.stretches.size()) + " (write .edf or .csv)");
+  }
+  const double rate = recording.channels.front().rate;
+  for (const RecordingChannel& channel : recording.channels) {
+    if (channel.rate != rate) throw CliError(path + ": the channels of a WAV file share one rate");
+  }
+  if (rate != std::round(rate) || rate < 1 || rate > 2147483647.0) {
+    throw CliError(path + ": WAV needs a whole number of samples per second, not " +
+                   std::to_string(rate));
+  }
+  const RecordingStretch& stretch = recording.stretches.front();
+  const size_t channels = stretch.samples.size();
+  const size_t length = stretch.samples[0].size();
+  std::vector<float> frames(length * channels);
+  for (size_t c = 0; c < channels; ++c) {
+    if (stretch.samples[c].size() != length)
+      throw CliError(path + ": the channels differ in length");
+    for (size_t i = 0; i < length; ++i) frames[i * channels + c] = stretch.samples[c][i];
+  }
+  SF_INFO info{};
+  info.samplerate = int(rate);
+  info.channels = int(channels);
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SoundFile file(path, SFM_WRITE, info);
+  if (sf_writef_float(file.get(), frames.data(), sf_count_t(length)) != sf_count_t(length)) {
+    throw CliError(path + ": cannot write: " + sf_strerror(file.get()));
+  }
+  file.close();
+}
+
+}  // namespace modhost
