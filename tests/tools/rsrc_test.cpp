@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rsrc_fixture.h"
 #include "toolbox/memory.h"
 #include "toolbox/resource_file.h"
 #include "toolbox/resources.h"
@@ -17,48 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status;
-  std::string output;  // standard output and error together
-};
-
-class RsrcTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("rsrc_test_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-  }
-
-  static RunResult Rsrc(const std::vector<std::string>& args) {
-    std::string command = "'" RSRC_PATH "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-  }
-
-  fs::path dir_;
-};
 
 TEST_F(RsrcTest, CompiledFileReadsBackAndItsDumpCompilesToTheSameBytes) {
   const std::string texts = Write("texts.json", R"({
@@ -151,12 +110,13 @@ TEST_F(RsrcTest, BadSourceGivesOneMessageNamingFileResourceAndProblem) {
        "\"id\" is -32769, outside the range"},
       {R"({"resources": [{"type": "STR#", "id": 1.5, "strings": []}]})",
        "\"id\" must be an integer"},
-      {R"({"resources": [{"type": "DLOG", "id": 3910, "dialog": {}}]})",
-       "resource 1 (DLOG 3910): unknown key \"dialog\""},
+      {R"({"resources": [{"type": "DLOG", "id": 3910, "dialogue": {}}]})",
+       "resource 1 (DLOG 3910): unknown key \"dialogue\""},
       {R"({"resources": [{"type": "DLOG", "id": 3910, "strings": ["a"]}]})",
        "resource 1 (DLOG 3910): \"strings\" is a content form for STR# resources only"},
       {R"({"resources": [{"type": "STR#", "id": 1}]})",
-       "resource 1 (STR# 1): has no content; give one of \"strings\", \"bytes\""},
+       "resource 1 (STR# 1): has no content; give one of \"strings\", \"dialog\", \"items\", "
+       "\"control\", \"menu\", \"bytes\""},
       {R"({"resources": [{"type": "STR#", "id": 1, "strings": [], "bytes": ""}]})",
        "has two contents"},
       {R"({"resources": [{"type": "STR#", "id": 3800, "strings": ["ok", "snow \u2603"]}]})",

@@ -14,7 +14,7 @@ Fields::Fields(const json& value, std::string what) : object_(value), what_(std:
 
 const json& Fields::Required(const std::string& key) {
   const json* value = Optional(key);
-  if (!value) throw SourceError(what_ + ": \"" + key + "\" is missing");
+  if (!value) throw SourceError("\"" + key + "\" is missing");
   return *value;
 }
 

@@ -16,7 +16,7 @@ class Fields {
   // Throws SourceError "what must be an object" for anything else.
   Fields(const nlohmann::json& value, std::string what);
 
-  // Throws SourceError when the key is missing.
+  // Throws SourceError when the key is missing (callers add where).
   const nlohmann::json& Required(const std::string& key);
   // Null when the key is missing.
   const nlohmann::json* Optional(const std::string& key);

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "toolbox/resource_file.h"
+#include "toolbox/resources.h"
 #include "toolbox/types.h"
-
-constexpr OSType kControlType = FourCharCode("CNTL");
 
 // DLOG: bounds, window kind, flags, reference constant, the DITL's ID and the window title;
 // then, word-aligned, an optional position code (kept, not applied: the host places dialogs).

@@ -12,6 +12,7 @@ constexpr OSType kStringListType = FourCharCode("STR#");
 constexpr OSType kDialogType = FourCharCode("DLOG");
 constexpr OSType kItemListType = FourCharCode("DITL");
 constexpr OSType kMenuType = FourCharCode("MENU");
+constexpr OSType kControlType = FourCharCode("CNTL");
 
 // Opens a resource file read-only and makes it current; its contents are read whole, so the
 // file itself is not kept open. Each call opens the file anew under a new reference number. Answers
