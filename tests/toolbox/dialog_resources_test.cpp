@@ -35,12 +35,12 @@ TEST(DialogResourcesTest, ItemListHasTheClassicLayout) {
       {ItemTemplateKind::kUser, {5, 6, 7, 8}, true, "", 0},
   };
   const auto expected = Bytes({
-      0x00, 0x03,                                                          // four items
-      0,    0,    0, 0, 0, 10, 0, 20, 0, 30, 0, 40,  0x04, 2, 'O',  'K',   // button
-      0,    0,    0, 0, 0, 1,  0, 2,  0, 3,  0, 4,   0x87, 2, 0x00, 0x80,  // disabled control, CNTL
-                                                                           // 128
-      0,    0,    0, 0, 0, 0,  0, 0,  0, 16, 0, 100, 0x88, 3, 'a',  'b',  'c', 0,  // padded to even
-      0,    0,    0, 0, 0, 5,  0, 6,  0, 7,  0, 8,   0x00, 0,                      // user item
+      0x00, 0x03,                                                        // four items
+      0, 0, 0, 0, 0, 10, 0, 20, 0, 30, 0, 40, 0x04, 2, 'O', 'K',         // button
+      0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0x87, 2, 0x00, 0x80,           // disabled control, CNTL
+                                                                         // 128
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 100, 0x88, 3, 'a', 'b', 'c', 0,  // padded to even
+      0, 0, 0, 0, 0, 5, 0, 6, 0, 7, 0, 8, 0x00, 0,                       // user item
   });
   EXPECT_EQ(EncodeItemList(items), expected);
 
