@@ -80,8 +80,9 @@ int RunInfo(const CommandArgs& args, CommandContext& context) {
     }
     std::string counts;
     for (const auto& [rate, samples] : byRate) {
+      const size_t blocks = BlockLengths(samples, blockLength).size();
       counts += (counts.empty() ? "" : "; ") + std::to_string(samples) + " at " + Number(rate) +
-                " Hz in " + std::to_string(BlockLengths(samples, blockLength).size()) + " blocks";
+                " Hz in " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks");
     }
     out << Padded("  " + std::to_string(s + 1), 9) << Padded(Number(stretch.onset), 12)
         << Padded(Number(seconds), 12) << counts << "\n";

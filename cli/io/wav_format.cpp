@@ -1,9 +1,13 @@
 #include "io/wav_format.h"
 
+#include <endian.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "cli_error.h"
 
@@ -37,11 +41,47 @@ class SoundFile {
   SNDFILE* file_;
 };
 
+// The head of a RIFF chunk.
+struct RiffChunk {
+  char id[4];
+  uint32_t size;  // little-endian bytes of data after this head
+};
+static_assert(offsetof(RiffChunk, id) == 0);
+static_assert(offsetof(RiffChunk, size) == 4);
+static_assert(sizeof(RiffChunk) == 8);
+
+// libsndfile reads what there is of a data chunk that the file cuts short; a WAV file whose
+// data chunk runs past its end is refused here instead.
+void CheckDataChunk(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char form[12];
+  if (!in.read(form, sizeof form) || std::memcmp(form, "RIFF", 4) != 0) return;
+  std::error_code failed;
+  const uintmax_t fileBytes = std::filesystem::file_size(path, failed);
+  if (failed) return;
+  uintmax_t at = sizeof form;
+  RiffChunk chunk{};
+  while (in.read(reinterpret_cast<char*>(&chunk), sizeof chunk)) {
+    const uintmax_t size = le32toh(chunk.size);
+    if (std::memcmp(chunk.id, "data", 4) == 0) {
+      if (at + sizeof chunk + size > fileBytes) {
+        throw CliError(path + ": the file is truncated: its data chunk promises " +
+                       std::to_string(size) + " bytes, but " +
+                       std::to_string(fileBytes - at - sizeof chunk) + " follow");
+      }
+      return;
+    }
+    at += sizeof chunk + size + (size & 1);  // chunks are padded to even sizes
+    in.seekg(std::streamoff(at));
+  }
+}
+
 }  // namespace
 
 Recording ReadWav(const std::string& path) {
   SF_INFO info{};
   SoundFile file(path, SFM_READ, info);
+  CheckDataChunk(path);
   if (info.channels < 1 || info.samplerate < 1)
     throw CliError(path + ": the WAV header names no channels or no rate");
   // A header that claims more samples than the file could hold is not trusted with memory:
