@@ -14,8 +14,9 @@
 template <typename Record>
 void AppendRecord(std::vector<uint8_t>& out, const Record& record) {
   static_assert(std::is_trivially_copyable_v<Record>);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-  out.insert(out.end(), bytes, bytes + sizeof(Record));
+  const size_t at = out.size();
+  out.resize(at + sizeof(Record));
+  std::memcpy(out.data() + at, &record, sizeof(Record));
 }
 
 // A length byte and the text; throws ResourceFormatError naming what for a text over 255 bytes.

@@ -4,6 +4,7 @@
 // are four thirds of the size apart (16 pixels at 12 points, 12 at 9).
 #pragma once
 
+#include <deque>
 #include <string>
 #include <variant>
 #include <vector>
@@ -53,7 +54,7 @@ class RecordingCanvas : public Canvas {
   int32_t TextWidth(std::string_view text, const TextStyle& style) override;
   int16_t LineHeight(const TextStyle& style) override;
 
-  const std::vector<CanvasOperation>& operations() const { return operations_; }
+  const std::deque<CanvasOperation>& operations() const { return operations_; }
   void Clear() { operations_.clear(); }
 
   // The operations of one kind, in order.
@@ -67,5 +68,5 @@ class RecordingCanvas : public Canvas {
   }
 
  private:
-  std::vector<CanvasOperation> operations_;
+  std::deque<CanvasOperation> operations_;
 };
