@@ -26,9 +26,11 @@ enum class DialogItemKind : uint8_t {
 // A new dialog from DLOG dialogID, its DITL and the CNTL and MENU resources that its controls
 // name, all found through the resource chain (the current file first). The window takes the
 // DLOG's bounds, kind, title, visibility and reference constant; each popup gets its own menu
-// from its MENU resource. Item 1, when it is a push button, is the default item, and the first
-// edit text has the keyboard focus with its whole text selected. A missing or damaged resource
-// gives null, with *error (when given) naming the resource and the problem.
+// from its MENU resource and starts on its first item (0 while the menu is empty). A control
+// item takes its rectangle from the DITL, its kind, title, value and visibility from its CNTL. Item
+// 1, when it is a push button, is the default item, and the first edit text has the keyboard focus
+// with its whole text selected. A missing or damaged resource gives null, with *error (when given)
+// naming the resource and the problem.
 DialogRef GetNewDialog(int16_t dialogID, std::string* error = nullptr);
 // Frees the dialog, its window, its items and their menus (taken out of the menu list first).
 void DisposeDialog(DialogRef dialog);
@@ -109,7 +111,7 @@ void DisposeModalFilterUPP(ModalFilterUPP filter);
 struct ModalFilterCounts {
   int32_t created;
   int32_t disposed;
-  int32_t refusedDisposals;    // disposals of a descriptor already disposed of, or unknown
+  int32_t refusedDisposals;    // disposals of a descriptor already disposed of, unknown, or null
   int32_t refusedInvocations;  // invocations of a descriptor disposed of, unknown, or null
 };
 ModalFilterCounts GetModalFilterCounts();

@@ -60,6 +60,7 @@ void SetPopUpMenuTracker(PopUpMenuTracker tracker);
 // high word and the item in the low word, or 0 when nothing was chosen. Nothing is chosen when
 // no tracker is installed, when the menu is not in the menu list, or when the tracker answers
 // 0, an item that does not exist, or a disabled item (or the whole menu is disabled).
+// A menu of ID 0 gives 0 in the high word either way: give popped-up menus nonzero IDs.
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem);
 
 // Menus not yet disposed of (a dialog's popup menus included), for leak checks.
