@@ -105,14 +105,15 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
   std::vector<std::unique_ptr<PendingFile>> files;
   for (const Made& file : made) {
     files.push_back(std::make_unique<PendingFile>((folder / file.name).string()));
-    const std::string& path = files.back()->path();
-    if (file.name.ends_with(".png")) {
-      DrawPlot(both, {}, path, file.name);
-    } else {
+    files.back()->write([&](const std::string& path) {
+      if (file.name.ends_with(".png")) {
+        DrawPlot(both, {}, path, file.name);
+        return;
+      }
       for (const std::string& note : WriteRecording(both, OutputFormatOf(file.name), path)) {
         context.out << "note: " << note << "\n";
       }
-    }
+    });
     StopIfAborted();
   }
   for (auto& file : files) file->commit();

@@ -11,6 +11,14 @@
 
 namespace modhost {
 
+namespace {
+
+std::string Count(size_t n, const char* one, const char* more) {
+  return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+}  // namespace
+
 void CheckOutputs(const ComputeRequest& request) {
   if (request.outputs.empty() && request.picture.empty()) {
     throw CliError("nothing to write: give --output FILE");
@@ -29,13 +37,16 @@ void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const 
   std::vector<std::vector<std::string>> notes;
   for (const std::string& output : request.outputs) {
     files.push_back(std::make_unique<PendingFile>(output));
-    notes.push_back(WriteRecording(written, OutputFormatOf(output), files.back()->path()));
+    files.back()->write([&](const std::string& path) {
+      notes.push_back(WriteRecording(written, OutputFormatOf(output), path));
+    });
     StopIfAborted();
   }
 #ifdef MODHOST_NATIVE_FEATURES
   if (!request.picture.empty()) {
     files.push_back(std::make_unique<PendingFile>(request.picture));
-    DrawPlot(both, request.range, files.back()->path(), request.picture);
+    files.back()->write(
+        [&](const std::string& path) { DrawPlot(both, request.range, path, request.picture); });
     StopIfAborted();
   }
 #endif
@@ -46,12 +57,15 @@ void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const 
     samples += stretch.samples.empty() ? 0 : stretch.samples[0].size();
   }
   for (size_t i = 0; i < request.outputs.size(); ++i) {
-    out << "wrote " << request.outputs[i] << ": " << written.channels.size() << " channels, "
-        << written.stretches.size() << " stretches, " << samples << " samples each\n";
+    out << "wrote " << request.outputs[i] << ": "
+        << Count(written.channels.size(), "channel", "channels") << ", "
+        << Count(written.stretches.size(), "stretch", "stretches") << ", " << samples
+        << " samples each\n";
     for (const std::string& note : notes[i]) out << "  note: " << note << "\n";
   }
   if (!request.picture.empty()) {
-    out << "drew " << request.picture << ": " << both.channels.size() << " channels\n";
+    out << "drew " << request.picture << ": " << Count(both.channels.size(), "channel", "channels")
+        << "\n";
   }
 }
 

@@ -38,6 +38,20 @@ PendingFile::~PendingFile() {
   if (!committed_) std::remove(temporary_.c_str());
 }
 
+void PendingFile::write(const std::function<void(const std::string& path)>& writer) {
+  try {
+    writer(temporary_);
+  } catch (const CliError& error) {
+    std::string reason = error.what();
+    for (size_t at = reason.find(temporary_); at != std::string::npos;
+         at = reason.find(temporary_, at)) {
+      reason.replace(at, temporary_.size(), destination_);
+      at += destination_.size();
+    }
+    throw CliError(reason);
+  }
+}
+
 void PendingFile::commit() {
   if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
     throw CliError(destination_ + ": cannot write: " + std::strerror(errno));

@@ -3,6 +3,7 @@
 // a half-written file behind. The temporary file is removed unless committed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace modhost {
@@ -15,8 +16,8 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Where the writer writes.
-  const std::string& path() const { return temporary_; }
+  // Runs the writer on the temporary file; a CliError it throws names the destination instead.
+  void write(const std::function<void(const std::string& path)>& writer);
   const std::string& destination() const { return destination_; }
   // Renames the temporary file onto the destination.
   void commit();

@@ -180,6 +180,10 @@ TEST_F(Commands, FailedAndStoppedRunsLeaveNoFile) {
   EXPECT_NE(
       Failure(modhost::RunCompute, {Path("bad.edf"), "--output", Path("out.edf")}).find("bad.edf"),
       std::string::npos);
+  const std::string unwritable =
+      Failure(modhost::RunCompute,
+              {Path("in.edf"), "--output", Path("out.csv"), "--output", Path("out.wav")});
+  EXPECT_EQ(unwritable.rfind(Path("out.wav") + ": WAV holds one stretch", 0), 0u) << unwritable;
   progress_.onBusy = [](hostkit::BusyEvent) { modhost::RequestAbort(); };
   EXPECT_THROW(Run(modhost::RunCompute, {Path("in.edf"), "--mode", "moving", "--output",
                                          Path("out.edf"), "--picture", Path("out.png")}),
