@@ -27,16 +27,15 @@ void ComputeNoiseBlocks(const NoiseRequest& q, SourceReader& reader) {
 
     // A block whose data cannot be had ends the sum that reached it; the window's value is
     // still formed over the whole window.
-    double sum = 0.0;
     meanPass.MoveTo(w);
-    VisitSamples(meanPass, reader, count, [&](float x) { sum += double(x); });
-    const double mean = sum / double(count);
-    double deviations = 0.0;
+    const double mean =
+        SumSamples(meanPass, reader, count, [](float x, int64_t) { return double(x); }).sum /
+        double(count);
     deviationPass.MoveTo(w);
-    VisitSamples(deviationPass, reader, count, [&](float x) {
-      const double d = double(x) - mean;
-      deviations += d * d;
-    });
+    const double deviations = SumSamples(deviationPass, reader, count, [&](float x, int64_t) {
+                                const double d = double(x) - mean;
+                                return d * d;
+                              }).sum;
     q.Fill(w + shown, e + shown, q.value(deviations, int32_t(count)));
   }
 }

@@ -17,6 +17,11 @@
 namespace {
 
 constexpr int32_t kAbortCheckMask = 127;
+// Runs of running steps end at every abort check, so none is longer than this.
+constexpr int32_t kLongestRun = kAbortCheckMask + 1;
+// Outputs are formed this many steps after their sums, so that the division and the square
+// root of one output overlap with the sums of the next ones.
+constexpr int64_t kOutputLag = 8;
 constexpr int16_t kSpinStep = 15;
 
 // The sum and count of the stretch samples in the current mean window.
@@ -24,26 +29,18 @@ struct MeanWindow {
   double sum = 0.0;
   int32_t count = 0;
 
-  // Moves the window one position on; leaving and entering are null outside the stretch.
-  float Slide(const float* leaving, const float* entering) {
-    if (leaving != nullptr) {
-      sum -= double(*leaving);
-      --count;
-    }
-    if (entering != nullptr) {
-      sum += double(*entering);
-      ++count;
-    }
-    return Mean();
+  void Leave(float x) {
+    sum -= double(x);
+    --count;
   }
-
+  void Enter(float x) {
+    sum += double(x);
+    ++count;
+  }
+  // One position on where both samples lie in the stretch; the count stays as it is.
+  void Slide(float leaving, float entering) { sum += double(entering) - double(leaving); }
   float Mean() const { return float(sum / double(count)); }
 };
-
-// The sample at step k of a readied stream, or null outside the stretch.
-const float* SampleAt(const StretchStream& stream, int64_t k) {
-  return stream.inside() ? stream.samples() + k : nullptr;
-}
 
 class MovingWindows {
  public:
@@ -76,21 +73,19 @@ class MovingWindows {
   // take it on.
   bool PrepareMeans() {
     int32_t slot = int32_t(first_ - windowStart_);
-    if (!VisitSamples(meanEntering_, reader_, n_, [&](float x) {
-          means_.sum += double(x);
-          ++means_.count;
-        })) {
-      return false;
-    }
+    const SampleSum first =
+        SumSamples(meanEntering_, reader_, n_, [](float x, int64_t) { return double(x); });
+    if (!first.complete) return false;
+    means_.sum = first.sum;
+    means_.count = int32_t(first.count);
     ring_[slot] = means_.Mean();
     for (int64_t remaining = q_.start + b_ - first_; remaining > 0;) {
       int64_t steps = remaining;
       if (!meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
         return false;
       }
-      for (int64_t k = 0; k < steps; ++k) {
-        ring_[++slot] = means_.Slide(SampleAt(meanLeaving_, k), SampleAt(meanEntering_, k));
-      }
+      slot = meanLeaving_.inside() && meanEntering_.inside() ? PrepareRun<true>(steps, slot)
+                                                             : PrepareRun<false>(steps, slot);
       meanLeaving_.Advance(steps);
       meanEntering_.Advance(steps);
       remaining -= steps;
@@ -98,19 +93,41 @@ class MovingWindows {
     return true;
   }
 
+  // Slides the mean window over a readied run, storing each mean after the slot given;
+  // answers the last slot written. Where both streams lie in the stretch, the count stays as
+  // it is and the division by it is made once.
+  template <bool kAllInside>
+  int32_t PrepareRun(int64_t steps, int32_t slot) {
+    const float* leaving = meanLeaving_.samples();
+    const float* entering = meanEntering_.samples();
+    MeanWindow means = means_;
+    const double perSample = 1.0 / double(means.count);
+    for (int64_t k = 0; k < steps; ++k) {
+      if (kAllInside) {
+        means.Slide(leaving[k], entering[k]);
+      } else {
+        if (leaving != nullptr) means.Leave(leaving[k]);
+        if (entering != nullptr) means.Enter(entering[k]);
+      }
+      ring_[++slot] = kAllInside ? float(means.sum * perSample) : means.Mean();
+    }
+    means_ = means;
+    return slot;
+  }
+
   // The sum over the stretch positions of W(start); a block without data ends it early, and
   // what was summed is still shown.
   bool FirstOutput() {
-    int32_t slot = int32_t(first_ - windowStart_);
-    deviations_ = 0.0;
-    const bool complete = VisitSamples(entering_, reader_, last_ - first_ + 1, [&](float x) {
-      const double d = double(x) - double(ring_[slot++]);
-      deviations_ = d * d + deviations_;
+    const float* means = ring_ + (first_ - windowStart_);
+    const SampleSum d = SumSamples(entering_, reader_, last_ - first_ + 1, [&](float x, int64_t k) {
+      const double deviation = double(x) - double(means[k]);
+      return deviation * deviation;
     });
+    deviations_ = d.sum;
     count_ = int32_t(last_ - first_ + 1);
     q_.output[q_.start] = q_.value(deviations_, count_);
     entering_.MoveTo(q_.start + b_ + 1);
-    return complete;
+    return d.complete;
   }
 
   // One position per step: a sample leaves the output window and one enters it, and the mean
@@ -126,7 +143,9 @@ class MovingWindows {
           !meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
         return;
       }
-      slot = Steps(j, steps, slot);
+      const bool allInside = leaving_.inside() && entering_.inside() && meanLeaving_.inside() &&
+                             meanEntering_.inside();
+      slot = allInside ? Steps<true>(j, steps, slot) : Steps<false>(j, steps, slot);
       leaving_.Advance(steps);
       entering_.Advance(steps);
       meanLeaving_.Advance(steps);
@@ -139,30 +158,40 @@ class MovingWindows {
     }
   }
 
-  // The running steps of positions j .. j + steps - 1, over which every stream is readied;
-  // answers the ring slot that the next step reads.
+  // The running steps of positions j .. j + steps - 1 of a readied run; answers the ring slot
+  // that the next step reads. Where every stream lies in the stretch, the counts stay as they
+  // are and the divisions by them are made once.
+  template <bool kAllInside>
   int32_t Steps(int64_t j, int64_t steps, int32_t slot) {
     const float* leaving = leaving_.samples();
     const float* entering = entering_.samples();
     const float* meanLeaving = meanLeaving_.samples();
     const float* meanEntering = meanEntering_.samples();
-    const NoiseValueForm value = q_.value;
     float* const ring = ring_;
     float* const output = q_.output + j;
     MeanWindow means = means_;
     double deviations = deviations_;
     int32_t count = count_;
+    const double perSample = 1.0 / double(means.count);
+    const NoiseValueForm value = q_.value;
+    const NoiseValuesOver valueOverCount(value, count);
+    double sums[kLongestRun];
+    int32_t counts[kLongestRun];
+    const auto form = [&](int64_t k) {
+      output[k] = kAllInside ? valueOverCount(sums[k]) : value(sums[k], counts[k]);
+    };
     for (int64_t k = 0; k < steps; ++k) {
-      const float mean = means.Slide(meanLeaving != nullptr ? meanLeaving + k : nullptr,
-                                     meanEntering != nullptr ? meanEntering + k : nullptr);
+      if (kAllInside || meanLeaving != nullptr) means.Leave(meanLeaving[k]);
+      if (kAllInside || meanEntering != nullptr) means.Enter(meanEntering[k]);
+      const float mean = kAllInside ? float(means.sum * perSample) : means.Mean();
       double leavingTerm = 0.0;
-      if (leaving != nullptr) {
+      if (kAllInside || leaving != nullptr) {
         const double d = double(leaving[k]) - double(ring[slot]);
         leavingTerm = d * d;
         --count;
       }
       double enteringTerm = 0.0;
-      if (entering != nullptr) {
+      if (kAllInside || entering != nullptr) {
         const double d = double(entering[k]) - double(mean);
         enteringTerm = d * d;
         ++count;
@@ -170,8 +199,11 @@ class MovingWindows {
       ring[slot] = mean;
       if (++slot == n_) slot = 0;
       deviations = (enteringTerm + deviations) - leavingTerm;
-      output[k] = value(deviations, count);
+      sums[k] = deviations;
+      if (!kAllInside) counts[k] = count;
+      if (k >= kOutputLag) form(k - kOutputLag);
     }
+    for (int64_t k = std::max<int64_t>(steps - kOutputLag, 0); k < steps; ++k) form(k);
     means_ = means;
     deviations_ = deviations;
     count_ = count;

@@ -95,6 +95,9 @@ void NoiseExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t b
       !r->blockMode && r->meanRing != nullptr ? reinterpret_cast<float*>(*r->meanRing) : nullptr;
   const NoiseValueForm value = ValueFormOf(r->outputKind, r->samplingScale);
   const int32_t n = r->windowSamples;
+  // Once the ring is full the count stays n, and the divisions by it are made once.
+  const NoiseValuesOver valueWhenFull(value, n);
+  const double perSampleWhenFull = 1.0 / double(n);
   int32_t position = r->ringPosition;
   int32_t filled = r->ringFilled;
   double sum = r->runningSum;
@@ -104,22 +107,23 @@ void NoiseExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t b
     const double x = buffers.source[idx];
     const double old = ring[position];
     ring[position] = float(x);
-    if (filled < n) ++filled;
+    const bool full = filled == n;
+    if (!full) ++filled;
     sum = (x + sum) - old;
-    const double mean = sum / double(filled);
     if (means != nullptr) {
       // The stored mean in both terms, so that the sample leaves the sum with the term it
       // entered with.
-      const float stored = float(mean);
+      const float stored = float(full ? sum * perSampleWhenFull : sum / double(filled));
       const double oldMean = means[position];
       means[position] = stored;
       const double in = x - double(stored);
       const double out = old - oldMean;
       deviations = (in * in + deviations) - out * out;
       if (++position == n) position = 0;
-      current = value(deviations, filled);
+      current = full ? valueWhenFull(deviations) : value(deviations, filled);
     } else if (++position == n) {
       position = 0;
+      const double mean = sum / double(filled);
       deviations = 0.0;
       for (int32_t k = 0; k < filled; ++k) {
         const double d = double(ring[k]) - mean;

@@ -22,6 +22,27 @@ struct NoiseValueForm {
   }
 };
 
+// The values of many sums over one count: the division by the count is made once, as a
+// factor, which moves a value by no more than the last place of a double.
+class NoiseValuesOver {
+ public:
+  NoiseValuesOver(const NoiseValueForm& form, int32_t count)
+      : power_(form.power),
+        scale_(form.scale),
+        factor_(form.power ? form.scale / (double(count) * kPos125Over128) : 1.0 / double(count)) {}
+
+  float operator()(double sumSqDev) const {
+    if (sumSqDev < 0.0) return 0.0f;
+    if (power_) return float(sumSqDev * factor_);
+    return float(std::sqrt(sumSqDev * factor_) * scale_);
+  }
+
+ private:
+  bool power_;
+  double scale_;
+  double factor_;
+};
+
 inline NoiseValueForm ValueFormOf(int16_t outputKind, double scale) {
   return {outputKind == kOutputPower, scale};
 }

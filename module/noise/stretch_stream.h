@@ -35,19 +35,40 @@ class StretchStream {
   SourceCursor cursor_;
 };
 
-// Calls visit(x) for the samples at the next count positions of the stream that lie in the
-// stretch, and moves the stream past them. False, with the stream left on the position that
-// failed, when data cannot be had.
-template <class Visit>
-bool VisitSamples(StretchStream& stream, SourceReader& reader, int64_t count, Visit visit) {
+// What SumSamples gathered: the sum, the number of samples in it, and whether every sample
+// asked for could be had.
+struct SampleSum {
+  double sum = 0.0;
+  int64_t count = 0;
+  bool complete = true;
+};
+
+// The sum of term(x, k) over the samples x at the next count positions of the stream that lie
+// in the stretch, k numbering them from 0, and moves the stream past them. Data that cannot be
+// had end the sum, with the stream left on the position that failed. Four partial sums keep
+// the additions of a run independent of each other.
+template <class Term>
+SampleSum SumSamples(StretchStream& stream, SourceReader& reader, int64_t count, Term term) {
+  SampleSum total;
   while (count > 0) {
     int64_t steps = count;
-    if (!stream.Ready(reader, steps)) return false;
+    if (!stream.Ready(reader, steps)) {
+      total.complete = false;
+      return total;
+    }
     if (const float* x = stream.samples()) {
-      for (int64_t k = 0; k < steps; ++k) visit(x[k]);
+      const int64_t k0 = total.count;
+      double partial[4] = {0.0, 0.0, 0.0, 0.0};
+      int64_t k = 0;
+      for (; k + 4 <= steps; k += 4) {
+        for (int m = 0; m < 4; ++m) partial[m] += term(x[k + m], k0 + k + m);
+      }
+      for (; k < steps; ++k) partial[0] += term(x[k], k0 + k);
+      total.sum += (partial[0] + partial[1]) + (partial[2] + partial[3]);
+      total.count += steps;
     }
     stream.Advance(steps);
     count -= steps;
   }
-  return true;
+  return total;
 }
