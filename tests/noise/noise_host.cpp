@@ -58,44 +58,6 @@ std::vector<float> NoiseHostTest::Computed(int16_t channel, const std::vector<in
   return joined;
 }
 
-void NoiseHostTest::SamplingEvent(int16_t channel, int16_t code) {
-  SelectorParams p{};
-  p.samplingEvent.settings = SettingsOf(channel);
-  p.samplingEvent.eventCode = code;
-  host_.call(Function::Noise, kSelSamplingEvent, p);
-}
-
-SamplingRun::SamplingRun(int16_t bufferLength)
-    : length_(bufferLength),
-      raw_(kSamplingChannels, std::vector<float>(size_t(bufferLength), 0.0f)),
-      computed_(kSamplingChannels, std::vector<float>(size_t(bufferLength), 0.0f)) {}
-
-std::vector<float> SamplingRun::Feed(hostkit::Host& host, int16_t channel, int16_t source,
-                                     const std::vector<float>& samples, int16_t outputChannel) {
-  int32_t idx = last_;
-  for (float x : samples) {
-    idx = (idx + 1) % length_;
-    raw_[size_t(source - 1)][size_t(idx)] = x;
-  }
-  SelectorParams p{};
-  p.computeSampling.settings = host.document().shown(channel)->settings;
-  p.computeSampling.previous = int16_t(last_);
-  p.computeSampling.newest = int16_t(idx);
-  p.computeSampling.bufferLength = length_;
-  p.computeSampling.channel = outputChannel != 0 ? outputChannel : channel;
-  for (size_t c = 0; c < size_t(kSamplingChannels); ++c) {
-    p.computeSampling.rawBuffers[c] = raw_[c].data();
-    p.computeSampling.computedBuffers[c] = computed_[c].data();
-  }
-  host.call(Function::Noise, kSelComputeSampling, p);
-  std::vector<float> outputs;
-  for (size_t k = 0; k < samples.size(); ++k) {
-    outputs.push_back(computed_[size_t(channel - 1)][size_t((last_ + 1 + int32_t(k)) % length_)]);
-  }
-  last_ = idx;
-  return outputs;
-}
-
 ::testing::AssertionResult Close(double expected, float actual, double scale, double relative) {
   const double tolerance = relative * std::max(std::fabs(expected), scale);
   if (std::fabs(expected - double(actual)) <= tolerance) return ::testing::AssertionSuccess();

@@ -51,31 +51,8 @@ class NoiseHostTest : public ::testing::Test {
   // function's output, which the host then keeps for the computations that read it.
   std::vector<float> Computed(int16_t channel, const std::vector<int16_t>& blocks);
 
-  void SamplingEvent(int16_t channel, int16_t code);
-
  private:
   hostkit::Host host_;
-};
-
-// The circular sampling buffers of every channel, fed with runs of new samples.
-class SamplingRun {
- public:
-  explicit SamplingRun(int16_t bufferLength);
-
-  // Writes the samples after the last one handed over into the raw buffer of `source`, then
-  // hands them to the function of `channel` (selector 15, for `outputChannel` as the channel
-  // that receives the output); answers what the computed buffer of `channel` holds at their
-  // indices.
-  std::vector<float> Feed(hostkit::Host& host, int16_t channel, int16_t source,
-                          const std::vector<float>& samples, int16_t outputChannel = 0);
-
-  const std::vector<float>& computed(int16_t channel) const { return computed_[channel - 1]; }
-
- private:
-  int16_t length_;
-  int32_t last_ = 0;
-  std::vector<std::vector<float>> raw_;
-  std::vector<std::vector<float>> computed_;
 };
 
 // Agreement within a tolerance that is relative to the larger of the value and `scale`.
