@@ -72,7 +72,9 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
       {"mode", "moving|block", "moving window or block-wise windows (default block)"},
       {"align", "centred|trailing",
        "windows centred on their sample or ending at it (default centred)"},
-      {"data", "raw|computed", "read the source's raw or computed data (default raw)"},
+      {"data", "raw|computed",
+       "read the source's raw or computed data (default raw); the computed data of a source that "
+       "shows no function are its raw data"},
       {"source-function", "rms|noise",
        "the source channel shows this function of itself (same settings); --data computed reads "
        "it"},

@@ -49,13 +49,9 @@ class Session {
   // The source and companion channels as loaded.
   Recording loaded() const;
 
-  hostkit::Host& host() { return *host_; }
+ private:
   // Document channel of the computed channel of the i-th source.
   int16_t computedChannel(size_t i) const { return int16_t(firstComputed_ + i); }
-  // Document blocks of each loaded stretch.
-  const std::vector<std::vector<int16_t>>& stretchBlocks() const { return stretchBlocks_; }
-
- private:
   void loadChannels();
   void showFunctions();
   void applyChoice(int16_t channel, int16_t source, bool computedData);
@@ -69,7 +65,7 @@ class Session {
   std::unique_ptr<hostkit::Host> host_;
   std::vector<size_t> loadedChannels_;   // recording channel of each raw document channel
   std::vector<size_t> loadedStretches_;  // recording stretches that hold samples
-  std::vector<std::vector<int16_t>> stretchBlocks_;
+  std::vector<std::vector<int16_t>> stretchBlocks_;  // document blocks of each loaded stretch
   int16_t firstComputed_ = 0;
   double rate_ = 0;
 };

@@ -55,7 +55,7 @@ class EdflibFile {
 
 }  // namespace
 
-Recording ReadContinuousEdf(const std::string& path, const EdfHeader&) {
+Recording ReadContinuousEdf(const std::string& path) {
   auto header = std::make_unique<edf_hdr_struct>();
   EdflibFile file(path, *header);
   Recording recording;

@@ -103,8 +103,7 @@ Recording ReadDiscontinuousEdf(const std::string& path, const EdfHeader& header)
 
 Recording ReadEdf(const std::string& path) {
   const EdfHeader header = ReadEdfHeader(path);
-  return header.discontinuous ? ReadDiscontinuousEdf(path, header)
-                              : ReadContinuousEdf(path, header);
+  return header.discontinuous ? ReadDiscontinuousEdf(path, header) : ReadContinuousEdf(path);
 }
 
 }  // namespace modhost

@@ -15,7 +15,8 @@ namespace modhost {
 // Either route, chosen by the header (which is checked first).
 Recording ReadEdf(const std::string& path);
 
-Recording ReadContinuousEdf(const std::string& path, const EdfHeader& header);
+// The two routes.
+Recording ReadContinuousEdf(const std::string& path);
 Recording ReadDiscontinuousEdf(const std::string& path, const EdfHeader& header);
 
 // EDF+ of the recording: through edflib (EDF+C) when it has one stretch, else our own EDF+D

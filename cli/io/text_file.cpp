@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,9 @@
 namespace modhost {
 
 std::string ReadTextFile(const std::string& path) {
+  std::error_code failed;
+  if (std::filesystem::is_directory(path, failed))
+    throw CliError(path + ": is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CliError(path + ": cannot open: " + std::strerror(errno));
   std::ostringstream bytes;
