@@ -112,6 +112,31 @@ TEST_F(EdfReader, RecordsWithoutAGapFormOneStretchAndAGapBeginsTheNext) {
   EXPECT_NEAR(r.stretches[0].samples[1][2], 4, 1e-9);
 }
 
+TEST_F(EdfReader, ReadsTheSignedThreeByteSamplesOfABdfPlusDBuiltByHand) {
+  auto int24s = [](const std::vector<int>& values) {
+    std::string bytes;
+    for (int v : values) {
+      for (int shift : {0, 8, 16}) bytes += char((v >> shift) & 0xFF);
+    }
+    return bytes;
+  };
+  TestEdf bdf;
+  bdf.version =
+      "\xFF"
+      "BIOSEMI";
+  bdf.reserved = "BDF+D";
+  bdf.signals = {{"A", "uV", "-8388608", "8388607", "-8388608", "8388607", "3"},
+                 {"BDF Annotations", "", "-1", "1", "-8388608", "8388607", "6"}};
+  bdf.records = {int24s({-8388608, -1, 8388607}) + Tal("+0", 18),
+                 int24s({1, -2, 65536}) + Tal("+7", 18)};
+  WriteFile("b.bdf", bdf.bytes());
+  const Recording r = modhost::ReadRecording(Path("b.bdf"), {});
+  ASSERT_EQ(r.stretches.size(), 2u);
+  EXPECT_EQ(r.stretches[0].samples[0], (std::vector<float>{-8388608, -1, 8388607}));
+  EXPECT_EQ(r.stretches[1].samples[0], (std::vector<float>{1, -2, 65536}));
+  EXPECT_EQ(r.stretches[1].onset, 7);
+}
+
 TEST_F(EdfReader, DamagedFilesAreRefusedNamingTheFileAndTheProblem) {
   auto good = [&] { return Discontinuous({"+0", "+1", "+3"}); };
   struct Case {
