@@ -59,8 +59,10 @@ intptr_t Host::call(Function function, int16_t selector, SelectorParams& params)
   int16_t before = CurResFile();
   if (module_->resourceFile() > 0) UseResFile(module_->resourceFile());
   checks_.beginCall(info);
+  dialogs_.beginCall();
   active_ = this;
   auto finish = [&] {
+    dialogs_.endCall(checks_, selector == kSelSettingsDialog);
     checks_.endCall();
     active_ = nullptr;
     resourceStack_.clear();
@@ -96,6 +98,7 @@ void Host::deliverSettingMessages() {
       while (router_.hasPending()) router_.takeNext();
       break;
     }
+    delivered_.push_back(message);
     sendSetting(message.channel, message.localCode, message.value);
   }
   delivering_ = false;

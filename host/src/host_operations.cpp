@@ -100,6 +100,12 @@ void Host::sendSetting(int16_t channel, uint16_t localCode, const SettingValue& 
   invalidate(channel);
 }
 
+bool Host::settingsDialog(int16_t channel) {
+  SelectorParams params{};
+  params.settingsDialog = {requireShown(channel).settings, channel};
+  return Truth(callChannel(channel, kSelSettingsDialog, params));
+}
+
 bool Host::hasData(int16_t channel, int16_t block) {
   dropStaleCaches();
   Handle settings = requireShown(channel).settings;

@@ -15,6 +15,7 @@
 
 #include "abi/entry.h"
 #include "hostkit/contract_checks.h"
+#include "hostkit/dialog_runner.h"
 #include "hostkit/document.h"
 #include "hostkit/function.h"
 #include "hostkit/module.h"
@@ -29,12 +30,13 @@ using ProgressCallback = std::function<void(BusyEvent event, int32_t value)>;
 
 // Test and environment knobs, read by the services.
 struct HostKnobs {
-  int failAllocationAt = 0;       // the k-th HostNewHandle from now answers null; 0: none fails
-  int abortAtPoll = 0;            // the k-th HostUserAborted from now answers true; 0: never
-  bool documentAvailable = true;  // false: HostGetDocument answers null
-  bool samplingFlag = false;      // the answer of HostQueryFlag(56)
-  bool printErrors = false;       // HostReportError also prints to stderr
-  bool alignTrailing = false;     // alignTrailing of the selector 8 calls of computed()
+  int failAllocationAt = 0;          // the k-th HostNewHandle from now answers null; 0: none fails
+  int abortAtPoll = 0;               // the k-th HostUserAborted from now answers true; 0: never
+  bool documentAvailable = true;     // false: HostGetDocument answers null
+  bool samplingFlag = false;         // the answer of HostQueryFlag(56)
+  bool printErrors = false;          // HostReportError also prints to stderr
+  bool alignTrailing = false;        // alignTrailing of the selector 8 calls of computed()
+  std::set<int16_t> refusedDialogs;  // HostLoadDialog answers null for these resource IDs
   ProgressCallback progress;
 };
 
@@ -67,6 +69,12 @@ class Host {
   void setChecks(bool on) { checksOn_ = on; }
   // The messages of HostReportError, as UTF-8, in order.
   const std::vector<std::string>& reportedErrors() const { return errors_; }
+  // The setting messages that the module sent and the host delivered back as selector 10,
+  // with their local codes, in order.
+  const std::vector<SettingRouter::Pending>& deliveredSettings() const { return delivered_; }
+  void clearDeliveredSettings() { delivered_.clear(); }
+  // The dialogs given to the module and the script they are run with.
+  DialogRunner& dialogs() { return dialogs_; }
 
   // One entry call: the active host for its duration, the module's resource file current,
   // the contract checks at its end, then the setting messages it sent delivered.
@@ -83,6 +91,9 @@ class Host {
   std::string functionName(int16_t channel);
   std::string sourceTitle(int16_t channel);
   void applySetting(int16_t channel, uint16_t localCode, SettingValue value);
+  // Selector 9: the settings dialog of a channel that shows a function, run with the dialog
+  // script; answers whether the module says the user confirmed it.
+  bool settingsDialog(int16_t channel);
   bool hasData(int16_t channel, int16_t block);
   ChannelInfo channelInfo(int16_t channel, int16_t block);
   UnitsInfo units(int16_t channel, int16_t block);
@@ -151,7 +162,9 @@ class Host {
   bool checksOn_ = true;
   std::vector<std::string> breaches_;
   std::vector<std::string> errors_;
+  std::vector<SettingRouter::Pending> delivered_;
   ContractChecks checks_;
+  DialogRunner dialogs_;
   SettingRouter router_;
   int16_t refs_[2] = {0, 0};
   bool delivering_ = false;

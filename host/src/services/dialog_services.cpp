@@ -1,104 +1,81 @@
-// Dialog services. No dialog is ever loaded yet: HostLoadDialog answers null, and every
-// service that needs a loaded dialog records that it was called without one.
+// Dialog services: loading a dialog of the module's resource file, showing and hiding it, its
+// modal loop, the questions put to the user and the registration of dialogs.
+#include "services/dialog_access.h"
 #include "services/service_call.h"
 #include "services/services.h"
+#include "toolbox/text.h"
+#include "toolbox/windows.h"
 
 namespace hostkit::services {
 
-namespace {
-
-void NoDialog(const ServiceCall& call) {
-  call.breach("was called with no dialog loaded.");
-}
-
-}  // namespace
-
 DialogRef HostLoadDialog(int32_t resourceID) {
   ServiceCall call(kHostLoadDialog);
-  if (call) call.s16("resourceID", resourceID);
-  return nullptr;
+  if (!call) return nullptr;
+  const int16_t id = call.s16("resourceID", resourceID);
+  if (call.host().knobs().refusedDialogs.count(id)) return nullptr;
+  std::string error;
+  const DialogRef dialog = GetNewDialog(id, &error);
+  if (dialog == nullptr) {
+    call.host().dialogs().note("HostLoadDialog could not load dialog " + std::to_string(id) + ": " +
+                               error + ".");
+    return nullptr;
+  }
+  call.host().dialogs().ledger().gave(dialog, id);
+  return dialog;
 }
 
-void HostModalDialog(ModalFilterUPP, int16_t*) {
-  if (ServiceCall call(kHostModalDialog); call) NoDialog(call);
+void HostModalDialog(ModalFilterUPP filter, int16_t* itemHit) {
+  ServiceCall call(kHostModalDialog);
+  if (!call) return;
+  if (itemHit == nullptr) {
+    call.breach("was given no place for the item hit.");
+    return;
+  }
+  *itemHit = call.host().dialogs().modal(call.checks(), filter);
 }
 
-Rect HostGetItemRect(DialogRef, int32_t) {
-  if (ServiceCall call(kHostGetItemRect); call) NoDialog(call);
-  return Rect{};
+void HostShowDialog(DialogRef dialog) {
+  ServiceCall call(kHostShowDialog);
+  if (!call || !UsableDialog(call, dialog)) return;
+  DialogRunner& runner = call.host().dialogs();
+  if (!runner.ledger().show(dialog)) {
+    call.breach("was given " + runner.ledger().name(dialog) + ", which is shown already.");
+    return;
+  }
+  runner.shown(dialog);
 }
 
-void HostSetItemText(DialogRef, int32_t, const Str255*) {
-  if (ServiceCall call(kHostSetItemText); call) NoDialog(call);
+void HostHideDialog(DialogRef dialog) {
+  ServiceCall call(kHostHideDialog);
+  if (!call || !UsableDialog(call, dialog)) return;
+  DialogRunner& runner = call.host().dialogs();
+  if (!runner.ledger().isShown(dialog)) {
+    call.breach("was given " + runner.ledger().name(dialog) + ", which is not shown.");
+    return;
+  }
+  runner.hiding(dialog);
+  runner.ledger().hide(dialog);
 }
 
-Str255 HostGetItemText(DialogRef, int32_t) {
-  if (ServiceCall call(kHostGetItemText); call) NoDialog(call);
-  return Str255{};
+int32_t HostAskUser(const Str255* message) {
+  ServiceCall call(kHostAskUser);
+  if (!call) return 0;
+  return call.host().dialogs().ask(message ? MacRomanToUtf8(Str255Bytes(*message)) : "");
 }
 
-void HostEnableItem(DialogRef, int32_t, int32_t) {
-  if (ServiceCall call(kHostEnableItem); call) NoDialog(call);
-}
-
-void HostSetItemOn(DialogRef, int32_t, int32_t) {
-  if (ServiceCall call(kHostSetItemOn); call) NoDialog(call);
-}
-
-void HostSetItemValue(DialogRef, int32_t, int32_t) {
-  if (ServiceCall call(kHostSetItemValue); call) NoDialog(call);
-}
-
-int32_t HostGetItemValue(DialogRef, int32_t) {
-  if (ServiceCall call(kHostGetItemValue); call) NoDialog(call);
-  return 0;
-}
-
-void HostShowItem(DialogRef, int32_t, int32_t) {
-  if (ServiceCall call(kHostShowItem); call) NoDialog(call);
-}
-
-void HostSetItemDrawProc(DialogRef, int32_t, ItemDrawProc) {
-  if (ServiceCall call(kHostSetItemDrawProc); call) NoDialog(call);
-}
-
-void HostShowDialog(DialogRef) {
-  if (ServiceCall call(kHostShowDialog); call) NoDialog(call);
-}
-
-void HostHideDialog(DialogRef) {
-  if (ServiceCall call(kHostHideDialog); call) NoDialog(call);
-}
-
-int32_t HostAskUser(const Str255*) {
-  if (ServiceCall call(kHostAskUser); call) NoDialog(call);
-  return 0;
-}
-
-MenuRef HostGetItemMenu(DialogRef, int32_t) {
-  if (ServiceCall call(kHostGetItemMenu); call) NoDialog(call);
-  return nullptr;
-}
-
-void HostSetPopupValue(DialogRef, int32_t, int32_t) {
-  if (ServiceCall call(kHostSetPopupValue); call) NoDialog(call);
-}
-
-double HostGetItemNumber(DialogRef, int32_t, double, double) {
-  if (ServiceCall call(kHostGetItemNumber); call) NoDialog(call);
-  return 0.0;
-}
-
-void HostRegisterDialog(WindowRef, const Str255*, OSType, int32_t, int32_t, int32_t) {
-  if (ServiceCall call(kHostRegisterDialog); call) NoDialog(call);
-}
-
-void HostDrawText(const Str255*, const Rect*, int32_t) {
-  if (ServiceCall call(kHostDrawText); call) NoDialog(call);
-}
-
-void HostFillChannelPopup(DialogRef, int32_t, int32_t, int32_t, int32_t) {
-  if (ServiceCall call(kHostFillChannelPopup); call) NoDialog(call);
+void HostRegisterDialog(WindowRef window, const Str255* name, OSType type, int32_t resourceID,
+                        int32_t second, int32_t value) {
+  ServiceCall call(kHostRegisterDialog);
+  if (!call) return;
+  const int16_t id = call.s16("resourceID", resourceID);
+  const int16_t secondValue = call.s16("second", second);
+  DialogRunner& runner = call.host().dialogs();
+  if (runner.ledger().status(GetDialogFromWindow(window)) != DialogLedger::Status::Live) {
+    call.breach("was given a window that is not the window of a dialog the host gave out.");
+    return;
+  }
+  runner.registered(
+      {window, name ? MacRomanToUtf8(Str255Bytes(*name)) : "", type, id, secondValue, value});
 }
 
 }  // namespace hostkit::services

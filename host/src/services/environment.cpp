@@ -7,6 +7,8 @@ namespace hostkit::services {
 namespace {
 
 constexpr int16_t kValueChannelCount = 1539;
+constexpr int16_t kValueStandardFilter = 200;
+constexpr int16_t kValueWindowDialogFilter = 205;
 constexpr int16_t kSamplingFlag = 56;
 
 }  // namespace
@@ -16,6 +18,10 @@ intptr_t HostGetValue(int32_t number) {
   if (!call) return 0;
   int16_t which = call.s16("number", number);
   if (which == kValueChannelCount) return call.document().channelCount();
+  // The custom window-length dialog needs nothing beyond the standard filter.
+  if (which == kValueStandardFilter || which == kValueWindowDialogFilter) {
+    return reinterpret_cast<intptr_t>(call.host().dialogs().standardFilter());
+  }
   call.breach("was asked for value " + std::to_string(which) + ", which the host does not offer.");
   return 0;
 }

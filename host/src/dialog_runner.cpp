@@ -1,0 +1,268 @@
+#include "hostkit/dialog_runner.h"
+
+#include "dialog_machinery.h"
+#include "hostkit/contract_checks.h"
+#include "hostkit/error.h"
+#include "item_drawing.h"
+#include "standard_filter.h"
+#include "toolbox/appearance.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/menus.h"
+#include "toolbox/quickdraw.h"
+#include "toolbox/windows.h"
+
+namespace hostkit {
+
+namespace {
+
+constexpr int16_t kOK = 1;
+constexpr int16_t kCancel = 2;
+
+std::string Times(int32_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+Point Centre(const Rect& r) {
+  return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+}
+
+}  // namespace
+
+DialogRunner::DialogRunner() : standardFilter_(NewModalFilterUPP(StandardFilter)) {}
+
+DialogRunner::~DialogRunner() {
+  DisposeModalFilterUPP(standardFilter_);
+}
+
+void DialogRunner::setScript(DialogScript script) {
+  script_ = std::move(script);
+  nextLine_ = 0;
+  queued_.clear();
+  endedEarly_ = false;
+}
+
+const DialogSnapshot& DialogRunner::lastSnapshot(int16_t dialogID) const {
+  for (auto it = snapshots_.rbegin(); it != snapshots_.rend(); ++it) {
+    if (it->dialogID == dialogID) return *it;
+  }
+  throw HostError("dialog " + std::to_string(dialogID) + " was never shown");
+}
+
+void DialogRunner::clearRecords() {
+  questions_.clear();
+  snapshots_.clear();
+  filtered_.clear();
+  popUps_.clear();
+  handled_.clear();
+  registrations_.clear();
+}
+
+void DialogRunner::beginCall() {
+  const ModalFilterCounts counts = GetModalFilterCounts();
+  filtersMade_ = counts.created;
+  filtersDisposed_ = counts.disposed;
+  filterDisposalsRefused_ = counts.refusedDisposals;
+  filterInvocationsRefused_ = counts.refusedInvocations;
+  themeStates_ = LiveThemeDrawingStateCount();
+}
+
+void DialogRunner::endCall(const ContractChecks& checks, bool settingsDialogCall) {
+  ledger_.endCall(checks);
+  pendingMoment_.clear();
+  const ModalFilterCounts counts = GetModalFilterCounts();
+  const int32_t made = counts.created - filtersMade_;
+  const int32_t disposed = counts.disposed - filtersDisposed_;
+  if (made != disposed) {
+    checks.breach("the module made " + Times(made, "filter routine descriptor") +
+                  " with NewModalFilterUPP and disposed of " + std::to_string(disposed) +
+                  " before the call ended.");
+  }
+  if (const int32_t twice = counts.refusedDisposals - filterDisposalsRefused_; twice > 0) {
+    checks.breach(
+        "the module disposed of a filter routine descriptor that was already disposed "
+        "of, or that was never made, " +
+        Times(twice, "time") + ".");
+  }
+  if (const int32_t left = LiveThemeDrawingStateCount() - themeStates_; left > 0) {
+    checks.breach("the module left " + Times(left, "saved theme drawing state") + " undisposed.");
+  }
+  if (!settingsDialogCall) return;
+  if (!queued_.empty() || nextLine_ < script_.size()) {
+    const ScriptLine& first = queued_.empty() ? script_[nextLine_] : *queued_.front().line;
+    note("the dialogs closed before " + lineName(first) + ": the rest of the script was not used.");
+  }
+  setScript({});
+}
+
+std::string DialogRunner::lineName(const ScriptLine& line) const {
+  return "line " + std::to_string(line.number) + " (" + line.text + ")";
+}
+
+void DialogRunner::shown(DialogRef dialog) {
+  pendingMoment_[dialog] = "as shown";
+}
+
+void DialogRunner::hiding(DialogRef dialog) {
+  takeMoment(dialog, true);
+}
+
+void DialogRunner::takeMoment(DialogRef dialog, bool closing) {
+  auto pending = pendingMoment_.find(dialog);
+  std::string moment = pending != pendingMoment_.end() ? pending->second : "";
+  if (pending != pendingMoment_.end()) pendingMoment_.erase(pending);
+  if (moment.empty() && !closing) return;
+  if (moment.empty()) moment = "as it closed";
+  const int16_t id = ledger_.resourceID(dialog);
+  snapshots_.push_back(TakeSnapshot(dialog, id, moment));
+  if (observer_) observer_({dialog, id, moments_, moment, closing});
+  ++moments_;
+}
+
+void DialogRunner::expand(const ScriptLine& line, DialogRef dialog) {
+  const std::string where = lineName(line) + ": ";
+  auto problem = [&](const std::string& what) { note(where + what + "; the line was left out."); };
+  Event event{EventRecord{}, 0, false, &line};
+  const int16_t item = line.item;
+  const bool onItem = line.verb == ScriptVerb::Click || line.verb == ScriptVerb::Popup ||
+                      line.verb == ScriptVerb::Type;
+  if (onItem) {
+    const std::string itemName = "item " + std::to_string(item) + " of " + ledger_.name(dialog);
+    if (item > CountDITL(dialog)) {
+      return problem(ledger_.name(dialog) + " has " + Times(CountDITL(dialog), "item"));
+    }
+    if (!IsDialogItemShown(dialog, item)) return problem(itemName + " is hidden");
+    const DialogItemKind kind = GetDialogItemKind(dialog, item);
+    if (line.verb == ScriptVerb::Popup) {
+      if (kind != DialogItemKind::kPopup) return problem(itemName + " is not a popup");
+      const int16_t entries = CountMenuItems(GetDialogItemMenu(dialog, item));
+      if (line.entry > entries) {
+        return problem("the menu of " + itemName + " has " + Times(entries, "entry"));
+      }
+    }
+    if (line.verb == ScriptVerb::Type && kind != DialogItemKind::kEditText) {
+      return problem(itemName + " is not an edit text");
+    }
+    Rect rect;
+    GetDialogItemRect(dialog, item, &rect);
+    event.record.what = mouseDown;
+    event.record.where = Centre(rect);
+    LocalToGlobal(&event.record.where);
+    event.popupEntry = line.verb == ScriptVerb::Popup ? line.entry : 0;
+    event.selectWholeText = line.verb == ScriptVerb::Type;
+    queued_.push_back(event);
+  }
+  auto key = [&](uint8_t code) {
+    Event press{EventRecord{}, 0, false, &line};
+    press.record.what = keyDown;
+    press.record.message = code;
+    queued_.push_back(press);
+  };
+  switch (line.verb) {
+    case ScriptVerb::ClickAt:
+      event.record.what = mouseDown;
+      event.record.where = line.where;
+      LocalToGlobal(&event.record.where);
+      queued_.push_back(event);
+      break;
+    case ScriptVerb::Type:
+      if (line.typed.empty()) key(kBackspaceKey);
+      for (char c : line.typed) key(uint8_t(c));
+      break;
+    case ScriptVerb::Key:
+      key(line.key);
+      break;
+    case ScriptVerb::Update:
+      event.record.what = updateEvt;
+      queued_.push_back(event);
+      break;
+    case ScriptVerb::Answer:
+      return problem("no question was asked");
+    default:
+      break;
+  }
+}
+
+bool DialogRunner::nextEvent(DialogRef dialog, Event& event) {
+  while (queued_.empty()) {
+    if (nextLine_ >= script_.size()) return false;
+    expand(script_[nextLine_++], dialog);
+  }
+  event = queued_.front();
+  queued_.pop_front();
+  event.record.when = ++ticks_;
+  return true;
+}
+
+int16_t DialogRunner::modal(const ContractChecks& checks, ModalFilterUPP filter) {
+  const DialogRef dialog = ledger_.top();
+  if (dialog == nullptr) {
+    checks.breach("HostModalDialog was called with no dialog shown; the host answered Cancel.");
+    return kCancel;
+  }
+  const std::string name = ledger_.name(dialog);
+  for (const std::string& problem : RestoreDrawingState(GetWindowPort(GetDialogWindow(dialog)))) {
+    checks.breach("when HostModalDialog was called, the port of " + name + " had " + problem + ".");
+  }
+  takeMoment(dialog, false);
+  SetPortDialogPort(dialog);
+  Event event;
+  if (!nextEvent(dialog, event)) {
+    if (!endedEarly_)
+      note("the script ended before " + name + " closed; the host answered Cancel.");
+    endedEarly_ = true;
+    pendingMoment_[dialog] = "after the script ended (Cancel)";
+    return kCancel;
+  }
+
+  bool popped = false;
+  SetPopUpMenuTracker([&](MenuRef menu, Point where, int16_t openOn) {
+    popped = true;
+    popUps_.push_back({GetMenuID(menu), where, openOn, event.popupEntry});
+    return event.popupEntry;
+  });
+  int16_t hit = 0;
+  bool handled = false;
+  if (filter != nullptr) {
+    const int32_t refused = GetModalFilterCounts().refusedInvocations;
+    handled = InvokeModalFilterUPP(dialog, &event.record, &hit, filter);
+    if (GetModalFilterCounts().refusedInvocations != refused) {
+      checks.breach(
+          "a filter routine descriptor that was disposed of, or never made, was "
+          "invoked while HostModalDialog handled an event of " +
+          name + ".");
+    }
+  }
+  SetPopUpMenuTracker({});
+  if (!handled && GetDialogWindow(dialog) != nullptr) {
+    const MachineryAnswer answer = HandleUnfilteredEvent(
+        dialog, event.record, EventIntent{event.popupEntry, event.selectWholeText});
+    hit = answer.itemHit;
+    popped = popped || answer.trackedPopup;
+  }
+  handled_.push_back({event.line->number, event.record.what, hit, handled});
+  if (event.line->verb == ScriptVerb::Popup && !popped) {
+    note(lineName(*event.line) + ": the menu of item " + std::to_string(event.line->item) +
+         " never popped up.");
+  }
+  if (queued_.empty() || queued_.front().line != event.line) {
+    pendingMoment_[dialog] = "after " + lineName(*event.line);
+  }
+  return hit;
+}
+
+int16_t DialogRunner::ask(const std::string& messageUtf8) {
+  questions_.push_back(messageUtf8);
+  if (queued_.empty() && nextLine_ < script_.size() &&
+      script_[nextLine_].verb == ScriptVerb::Answer) {
+    return script_[nextLine_++].answer;
+  }
+  const std::string instead =
+      !queued_.empty()             ? lineName(*queued_.front().line) + " was still being played"
+      : nextLine_ < script_.size() ? "the script went on with " + lineName(script_[nextLine_])
+                                   : "the script had no line left";
+  note("the module asked \"" + messageUtf8 + "\" with no answer in the script (" + instead +
+       "); the host answered 1.");
+  return kOK;
+}
+
+}  // namespace hostkit
