@@ -29,7 +29,7 @@ void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t bloc
                                      int16_t end, bool alignTrailing, LocalDataType** settings) {
   NoiseSettings* r = NoiseRecord(settings);
   if (r == nullptr || end <= start) return;
-  BlockInfo info;
+  BlockInfo info{};
   DocGetBlockInfo(block, &info);
   const int32_t window = WindowSamplesFor(r->windowSeconds, info.sampleInterval);
   float* out = reinterpret_cast<float*>(*output);

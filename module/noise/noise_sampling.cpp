@@ -33,7 +33,7 @@ Handle NewRing(int32_t slots) {
 void PrepareSampling(NoiseSettings& r) {
   // Rings are sized for the window they were made with, which this replaces.
   DisposeRings(r);
-  BlockInfo info;
+  BlockInfo info{};
   DocGetBlockInfo(kSamplingBlock, &info);
   r.windowSamples = WindowSamplesFor(r.windowSeconds, info.sampleInterval);
 }

@@ -6,7 +6,6 @@
 
 #include "framework/module_constants.h"
 
-constexpr int16_t kOutputStandardDeviation = 0;
 constexpr int16_t kOutputPower = 1;
 
 // How the sums become outputs: a standard deviation or a power, and the factor on both.

@@ -12,8 +12,6 @@ class StretchStream {
   StretchStream(int64_t relFirst, int64_t relLast, int64_t position)
       : relFirst_(relFirst), relLast_(relLast), position_(position) {}
 
-  int64_t position() const { return position_; }
-
   // Readies the stream for its next steps: cuts steps to the run over which it stays on one
   // side of the stretch's bounds and, inside, in one block, whose data it gets when it reaches
   // it. At least one step is left. False when the data of the block cannot be had.
