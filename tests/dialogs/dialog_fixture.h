@@ -37,8 +37,8 @@ inline constexpr DialogFunction kRMSDialog{hostkit::Function::RMS, "RMS", 3910, 
 inline constexpr DialogFunction kNoiseDialog{
     hostkit::Function::Noise, "Noise", 3802, 3803, 17, 25, 8198};
 
-inline std::string PrintToString(const DialogFunction& f) {
-  return f.name;
+inline void PrintTo(const DialogFunction& f, std::ostream* out) {
+  *out << f.name;
 }
 
 // A setting message as the host delivered it back to the function.

@@ -50,6 +50,10 @@ struct LabelCase {
   const char* label;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class IntervalLabel : public DialogCases<LabelCase> {};
 
 TEST_P(IntervalLabel, NamesTheShortestSampleIntervalWhenOneIsKnown) {
@@ -125,6 +129,10 @@ struct QuestionCase {
   size_t questions;
   bool confirmed;
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class QuestionOnOk : public DialogCases<QuestionCase> {};
 
