@@ -1,5 +1,6 @@
 // RMS over recorded data: windows run across the blocks of the requested block's stretch.
 #include <algorithm>
+#include <cmath>
 
 #include "framework/document.h"
 #include "framework/function_settings.h"
@@ -45,6 +46,30 @@ class RMSSource {
     return true;
   }
 
+  // Whether the raw sample at index, last read through the trailing cursor, is finite.
+  bool TrailingFinite(int32_t index) const { return std::isfinite(trail_[index]); }
+
+  // The sum of squares over from..to summed afresh, through a cursor of its own that releases
+  // what it got unless one of the two readers holds that block. False when a fetch fails.
+  bool FreshSum(int32_t from, int32_t to, double& sum) {
+    SourceCursor fresh;
+    sum = 0.0;
+    bool ok = true;
+    for (int32_t i = from; i <= to && ok; ++i) {
+      if (fresh.NeedsLoad(i)) {
+        ReleaseUnlessHeld(fresh.block());
+        ok = fresh.Load(i, reader_);
+      }
+      if (ok && !fresh.HasData()) ok = false;
+      if (ok) {
+        const double v = Adjusted(fresh[i]);
+        sum = v * v + sum;
+      }
+    }
+    ReleaseUnlessHeld(fresh.block());
+    return ok;
+  }
+
   const SourceCursor& lead() const { return lead_; }
   const SourceCursor& trail() const { return trail_; }
   double offset() const { return offset_; }
@@ -57,6 +82,10 @@ class RMSSource {
 
  private:
   double Adjusted(float x) const { return offsetIsZero_ ? double(x) : double(x) + offset_; }
+
+  void ReleaseUnlessHeld(int16_t block) {
+    if (block > 0 && block != lead_.block() && block != trail_.block()) reader_.Release(block);
+  }
 
   SourceReader& reader_;
   double offset_;
@@ -147,9 +176,14 @@ void ComputeBlocks(const Request& q, RMSSource& source) {
 // tests.
 template <bool kAdjust>
 double MovingSpan(const Request& q, const float* leaving, const float* entering, int32_t j0,
-                  int32_t j1, double sum, int32_t count) {
+                  int32_t& j1, double sum, int32_t count) {
   const double o = q.offset;
   for (int32_t k = 0; k < j1 - j0; ++k) {
+    // A non-finite sample leaving the window is handled one step at a time.
+    if (!std::isfinite(leaving[k])) {
+      j1 = j0 + k;
+      break;
+    }
     double out = leaving[k];
     double in = entering[k];
     if constexpr (kAdjust) {
@@ -198,25 +232,29 @@ void ComputeMoving(const Request& q, RMSSource& source) {
         !lead.NeedsLoad(e) && lead.HasData()) {
       const int32_t nextCheck =
           (j + kAbortCheckInterval - 1) / kAbortCheckInterval * kAbortCheckInterval;
-      const int32_t stop = std::min(
+      int32_t stop = std::min(
           {q.end, nextCheck, trail.endIndex() + h + 1, lead.endIndex() - q.n + h + 1, enteringEnd});
       if (stop > j) {
         sum = source.offsetIsZero() ? MovingSpan<false>(q, trail.SamplesFrom(t),
                                                         lead.SamplesFrom(e), j, stop, sum, count)
                                     : MovingSpan<true>(q, trail.SamplesFrom(t), lead.SamplesFrom(e),
                                                        j, stop, sum, count);
-        j = stop - 1;
-        continue;
+        if (stop > j) {
+          j = stop - 1;
+          continue;
+        }
       }
     }
     double out = 0.0;
     double in = 0.0;
     const bool leaving = t >= q.relFirst;
     const bool entering = e <= q.relLast;
+    bool refresh = false;
     if (leaving) {
       double s;
       if (!source.ReadTrailing(t, s)) return;
       out = s * s;
+      refresh = !source.TrailingFinite(t);
     }
     if (entering) {
       double s;
@@ -225,6 +263,11 @@ void ComputeMoving(const Request& q, RMSSource& source) {
     }
     sum = (in + sum) - out;
     count += int32_t(entering) - int32_t(leaving);
+    // A running sum keeps a non-finite value for good; once one has left the window, the
+    // window's own samples are summed afresh.
+    if (refresh && !source.FreshSum(std::max(j - h, q.relFirst), std::min(e, q.relLast), sum)) {
+      return;
+    }
     q.output[j] = RMSValue(sum, count, q.offset);
     if (j % kAbortCheckInterval == 0) {
       if (q.busy) HostSpinBusyCursor(kSpinStep);

@@ -1,5 +1,7 @@
 // RMS during sampling: a ring of the last window of source values in a host handle and the
 // running sum of their squares; every new sample gets one output.
+#include <cmath>
+
 #include "framework/document.h"
 #include "framework/function_settings.h"
 #include "framework/host_services.h"
@@ -14,7 +16,19 @@ namespace {
 constexpr int16_t kSkipSamplingFlag = 56;
 constexpr int32_t kMaxRingSamples = 32767;
 
+double SumOfSquares(const float* ring, int32_t n, bool adjust, double o) {
+  double sum = 0.0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double v = adjust ? double(ring[k]) + o : double(ring[k]);
+    sum = v * v + sum;
+  }
+  return sum;
+}
+
 void PrepareSampling(RMSSettings& r) {
+  // The ring is sized at start for the window worked out here; one still held would not fit a
+  // new window.
+  DisposeHandleAndClear(r.ringBuffer);
   const SettingsView s = ViewOf(r);
   KeepOwnSourceRaw(s);
   BlockInfo info;
@@ -87,12 +101,17 @@ void RMSExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t buf
     const double x = buffers.source[idx];
     const double entering = adjust ? x + o : x;
     double out = 0.0;
+    bool refresh = false;
     if (filled >= n) {
       const double leaving = adjust ? double(ring[position]) + o : double(ring[position]);
       out = leaving * leaving;
+      refresh = !std::isfinite(ring[position]);
     }
     sum = (entering * entering + sum) - out;
     ring[position] = float(x);
+    // A running sum keeps a non-finite value for good; once one has left the ring, the ring's
+    // own values are summed afresh.
+    if (refresh) sum = SumOfSquares(ring, n, adjust, o);
     if (filled < n) ++filled;
     if (++position == n) position = 0;
     if (!blockMode || filled < n || position == 0) current = RMSValue(sum, filled, o);

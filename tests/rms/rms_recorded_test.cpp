@@ -2,6 +2,8 @@
 // and the paths for short windows, the own channel and abort.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "framework/setting_codes.h"
@@ -201,6 +203,34 @@ TEST(RMSOracle, EveryRequestAgreesWithTheOracleAtEveryPositionOfItsStretch) {
     SCOPED_TRACE("round " + std::to_string(round));
     CheckRandomDocument(random);
     if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(RMSRecorded, ANonFiniteSampleOnlyAffectsTheWindowsThatHoldIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> x(600);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(0.1 * double(i)));
+  x[100] = nan;
+  x[300] = inf;
+  x[301] = -inf;
+  x[450] = inf;
+  const int16_t rms = OneStretch(x, 0.001, 128);  // five blocks
+  host().applySetting(rms, kSetWindowChoice, int16_t(9));
+  host().applySetting(rms, kSetCustomSeconds, 0.02);  // 20 samples
+  Moving(rms, true);
+  for (bool trailing : {false, true}) {
+    const std::vector<double> expected = RMSOracle(x, {20, false, trailing, 0.0});
+    int32_t at = 0;
+    for (int16_t b : doc().stretchBlocks(1)) {
+      const int16_t length = int16_t(doc().blockLength(b));
+      const std::vector<float> out = ComputeRequest(rms, b, 0, length, trailing);
+      for (int32_t i = 0; i < length; ++i) {
+        ASSERT_TRUE(Near(expected[size_t(at + i)], out[size_t(i)], 1.0))
+            << "trailing " << trailing << " position " << at + i;
+      }
+      at += length;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // RMS during sampling through Main1: the ring, block and moving windows, the circular buffers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "framework/setting_codes.h"
@@ -160,6 +162,42 @@ TEST_F(RMSSampling, RandomRunsThatWrapTheBuffersAgreeWithTheOracle) {
       SamplingEvent(channel, kSamplingStop);
       if (doc().channelCount() >= 30) return;
     }
+  }
+}
+
+TEST_F(RMSSampling, ANonFiniteSampleOnlyAffectsTheWindowsThatHoldIt) {
+  for (bool blockMode : {false, true}) {
+    SCOPED_TRACE(blockMode ? "block" : "moving");
+    doc().addChannel("Source");
+    const int16_t source = doc().channelCount();
+    doc().addChannel("RMS");
+    const int16_t channel = doc().channelCount();
+    doc().setSamplingBlock(0.001);
+    ASSERT_TRUE(host().showFunction(channel, Function::RMS));
+    host().applySetting(channel, kSetSource, source);
+    host().applySetting(channel, kSetWindowChoice, int16_t(9));
+    host().applySetting(channel, kSetCustomSeconds, 0.008);  // 8 samples
+    host().applySetting(channel, kSetBlockMode, blockMode);
+    SamplingEvent(channel, kSamplingPrepare);
+    SamplingEvent(channel, kSamplingStart);
+    std::vector<float> x(200);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::cos(0.3 * double(i)));
+    x[20] = std::numeric_limits<float>::quiet_NaN();
+    x[90] = std::numeric_limits<float>::infinity();
+    x[91] = -std::numeric_limits<float>::infinity();
+    SamplingBuffers buffers(64);
+    std::vector<float> outputs;
+    for (size_t at = 0; at < x.size(); at += 50) {
+      const std::vector<float> run(x.begin() + long(at), x.begin() + long(at + 50));
+      const std::vector<float> out =
+          buffers.Run(host(), channel, SettingsOf(channel), Function::RMS, source, run);
+      outputs.insert(outputs.end(), out.begin(), out.end());
+    }
+    const std::vector<double> expected = RMSSamplingOracle(x, 8, blockMode, 0.0);
+    for (size_t i = 0; i < x.size(); ++i) {
+      ASSERT_TRUE(Near(expected[i], outputs[i], 1.0)) << "sample " << i;
+    }
+    SamplingEvent(channel, kSamplingStop);
   }
 }
 

@@ -122,6 +122,7 @@ class SamplingBuffers {
 // Relative agreement of two values, with an absolute floor for values near zero.
 inline ::testing::AssertionResult Near(double expected, double actual, double scale) {
   if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
+  if (std::isinf(expected) && expected == actual) return ::testing::AssertionSuccess();
   const double tolerance = 2e-5 * std::max(scale, std::fabs(expected)) + 1e-6;
   if (std::fabs(expected - actual) <= tolerance) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
