@@ -73,6 +73,10 @@ DialogRef DialogLedger::top() const {
   return shown_.empty() ? nullptr : shown_.back();
 }
 
+DialogRef DialogLedger::beneathTop() const {
+  return shown_.size() < 2 ? nullptr : shown_[shown_.size() - 2];
+}
+
 void DialogLedger::activateTop() {
   for (DialogRef dialog : shown_) HiliteWindow(GetDialogWindow(dialog), dialog == top());
 }

@@ -100,18 +100,27 @@ std::string DialogRunner::lineName(const ScriptLine& line) const {
 
 void DialogRunner::shown(DialogRef dialog) {
   pendingMoment_[dialog] = "as shown";
+  if (const DialogRef beneath = ledger_.beneathTop()) {
+    takeMoment(beneath, "behind " + ledger_.name(dialog), false);
+  }
 }
 
 void DialogRunner::hiding(DialogRef dialog) {
-  takeMoment(dialog, true);
+  takePendingMoment(dialog, true);
 }
 
-void DialogRunner::takeMoment(DialogRef dialog, bool closing) {
+void DialogRunner::takePendingMoment(DialogRef dialog, bool closing) {
   auto pending = pendingMoment_.find(dialog);
-  std::string moment = pending != pendingMoment_.end() ? pending->second : "";
-  if (pending != pendingMoment_.end()) pendingMoment_.erase(pending);
-  if (moment.empty() && !closing) return;
-  if (moment.empty()) moment = "as it closed";
+  if (pending == pendingMoment_.end()) {
+    if (closing) takeMoment(dialog, "as it closed", true);
+    return;
+  }
+  const std::string moment = pending->second;
+  pendingMoment_.erase(pending);
+  takeMoment(dialog, moment, closing);
+}
+
+void DialogRunner::takeMoment(DialogRef dialog, const std::string& moment, bool closing) {
   const int16_t id = ledger_.resourceID(dialog);
   snapshots_.push_back(TakeSnapshot(dialog, id, moment));
   if (observer_) observer_({dialog, id, moments_, moment, closing});
@@ -203,7 +212,7 @@ int16_t DialogRunner::modal(const ContractChecks& checks, ModalFilterUPP filter)
   for (const std::string& problem : RestoreDrawingState(GetWindowPort(GetDialogWindow(dialog)))) {
     checks.breach("when HostModalDialog was called, the port of " + name + " had " + problem + ".");
   }
-  takeMoment(dialog, false);
+  takePendingMoment(dialog, false);
   SetPortDialogPort(dialog);
   Event event;
   if (!nextEvent(dialog, event)) {

@@ -235,13 +235,14 @@ TEST_P(BothDialogs, TheWindowKindRadioButtonsExcludeEachOther) {
 TEST_P(BothDialogs, ACustomLengthConfirmedShowsInThePopupUntilAPresetIsChosen) {
   EXPECT_TRUE(Run("popup 8 9\ntype 4 \"1.5\"\nclick 1\npopup 8 3\nclick 1"));
   const auto shots = SnapshotsOf(F().settingsDialog);
-  ASSERT_EQ(shots.size(), 4u);
-  const hostkit::DialogSnapshot& custom = shots[1];
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(shots[1].moment, "behind dialog " + std::to_string(F().windowDialog));
+  const hostkit::DialogSnapshot& custom = shots[2];
   EXPECT_EQ(custom.moment, "after line 1 (popup 8 9)");
   EXPECT_EQ(custom.item(8).value, 9);
   EXPECT_EQ(custom.item(8).text, "1.5 s");
   EXPECT_EQ(DrawnIn(custom, F().rateItem), "(40/Min)");
-  const hostkit::DialogSnapshot& preset = shots[2];
+  const hostkit::DialogSnapshot& preset = shots[3];
   EXPECT_EQ(preset.item(8).value, 3);
   EXPECT_EQ(preset.item(8).text, "100 ms") << "the own text is emptied";
   EXPECT_EQ(DrawnIn(preset, F().rateItem), "(10 Hz)");

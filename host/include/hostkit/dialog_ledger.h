@@ -36,8 +36,9 @@ class DialogLedger {
   bool show(DialogRef dialog);
   bool hide(DialogRef dialog);
   bool isShown(DialogRef dialog) const;
-  // The dialog on top, or null when none is shown.
+  // The dialog on top, or null when none is shown; the one just beneath it, or null.
   DialogRef top() const;
+  DialogRef beneathTop() const;
 
   void setDrawProc(DialogRef dialog, int16_t item, ItemDrawProc proc);
   ItemDrawProc drawProc(DialogRef dialog, int16_t item) const;

@@ -8,8 +8,9 @@
 // What went differently than the script foresaw (a line that does not fit the dialog, a
 // question without an answer, lines left over, a dialog that cannot be loaded) is noted, so that
 // a test can fail on it. The runner keeps a snapshot of the dialog shown each time it changes
-// hands (as shown, after each line's events have been acted on, as it closes), and tells an
-// observer of each such moment while the dialog is still there to be drawn.
+// hands (as shown, after each line's events have been acted on, behind a dialog shown on top of
+// it, as it closes), and tells an observer of each such moment while the dialog is still there
+// to be drawn.
 #pragma once
 
 #include <cstdint>
@@ -124,7 +125,9 @@ class DialogRunner {
 
   bool nextEvent(DialogRef dialog, Event& event);
   void expand(const ScriptLine& line, DialogRef dialog);
-  void takeMoment(DialogRef dialog, bool closing);
+  // The pending moment of the dialog, if any (or "as it closed" when closing).
+  void takePendingMoment(DialogRef dialog, bool closing);
+  void takeMoment(DialogRef dialog, const std::string& moment, bool closing);
   std::string lineName(const ScriptLine& line) const;
 
   DialogLedger ledger_;
