@@ -18,8 +18,8 @@ namespace {
 constexpr int16_t kOK = 1;
 constexpr int16_t kCancel = 2;
 
-std::string Times(int32_t count, const char* what) {
-  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+std::string Times(int32_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 Point Centre(const Rect& r) {
@@ -62,7 +62,6 @@ void DialogRunner::beginCall() {
   filtersMade_ = counts.created;
   filtersDisposed_ = counts.disposed;
   filterDisposalsRefused_ = counts.refusedDisposals;
-  filterInvocationsRefused_ = counts.refusedInvocations;
   themeStates_ = LiveThemeDrawingStateCount();
 }
 
@@ -73,7 +72,8 @@ void DialogRunner::endCall(const ContractChecks& checks, bool settingsDialogCall
   const int32_t made = counts.created - filtersMade_;
   const int32_t disposed = counts.disposed - filtersDisposed_;
   if (made != disposed) {
-    checks.breach("the module made " + Times(made, "filter routine descriptor") +
+    checks.breach("the module made " +
+                  Times(made, "filter routine descriptor", "filter routine descriptors") +
                   " with NewModalFilterUPP and disposed of " + std::to_string(disposed) +
                   " before the call ended.");
   }
@@ -81,17 +81,22 @@ void DialogRunner::endCall(const ContractChecks& checks, bool settingsDialogCall
     checks.breach(
         "the module disposed of a filter routine descriptor that was already disposed "
         "of, or that was never made, " +
-        Times(twice, "time") + ".");
+        Times(twice, "time", "times") + ".");
   }
   if (const int32_t left = LiveThemeDrawingStateCount() - themeStates_; left > 0) {
-    checks.breach("the module left " + Times(left, "saved theme drawing state") + " undisposed.");
+    checks.breach("the module left " +
+                  Times(left, "saved theme drawing state", "saved theme drawing states") +
+                  " undisposed.");
   }
   if (!settingsDialogCall) return;
   if (!queued_.empty() || nextLine_ < script_.size()) {
     const ScriptLine& first = queued_.empty() ? script_[nextLine_] : *queued_.front().line;
     note("the dialogs closed before " + lineName(first) + ": the rest of the script was not used.");
   }
-  setScript({});
+  // The next dialog starts with a script of its own; scriptEndedEarly() still tells of this one.
+  script_.clear();
+  nextLine_ = 0;
+  queued_.clear();
 }
 
 std::string DialogRunner::lineName(const ScriptLine& line) const {
@@ -137,7 +142,7 @@ void DialogRunner::expand(const ScriptLine& line, DialogRef dialog) {
   if (onItem) {
     const std::string itemName = "item " + std::to_string(item) + " of " + ledger_.name(dialog);
     if (item > CountDITL(dialog)) {
-      return problem(ledger_.name(dialog) + " has " + Times(CountDITL(dialog), "item"));
+      return problem(ledger_.name(dialog) + " has " + Times(CountDITL(dialog), "item", "items"));
     }
     if (!IsDialogItemShown(dialog, item)) return problem(itemName + " is hidden");
     const DialogItemKind kind = GetDialogItemKind(dialog, item);
@@ -145,7 +150,7 @@ void DialogRunner::expand(const ScriptLine& line, DialogRef dialog) {
       if (kind != DialogItemKind::kPopup) return problem(itemName + " is not a popup");
       const int16_t entries = CountMenuItems(GetDialogItemMenu(dialog, item));
       if (line.entry > entries) {
-        return problem("the menu of " + itemName + " has " + Times(entries, "entry"));
+        return problem("the menu of " + itemName + " has " + Times(entries, "entry", "entries"));
       }
     }
     if (line.verb == ScriptVerb::Type && kind != DialogItemKind::kEditText) {

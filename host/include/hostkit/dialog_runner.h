@@ -151,7 +151,6 @@ class DialogRunner {
   int32_t filtersMade_ = 0;
   int32_t filtersDisposed_ = 0;
   int32_t filterDisposalsRefused_ = 0;
-  int32_t filterInvocationsRefused_ = 0;
   int32_t themeStates_ = 0;
 };
 

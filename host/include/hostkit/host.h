@@ -30,8 +30,12 @@ using ProgressCallback = std::function<void(BusyEvent event, int32_t value)>;
 
 // Test and environment knobs, read by the services.
 struct HostKnobs {
-  int failAllocationAt = 0;          // the k-th HostNewHandle from now answers null; 0: none fails
-  int abortAtPoll = 0;               // the k-th HostUserAborted from now answers true; 0: never
+  int failAllocationAt = 0;  // the k-th HostNewHandle from now answers null; 0: none fails
+  int abortAtPoll = 0;       // the k-th HostUserAborted from now answers true; 0: never
+  // The k-th HostGetRawData or HostGetComputedData from now answers null; 0: none fails.
+  int failFetchAt = 0;
+  // The k-th service call from now throws HostError before it does anything; 0: none throws.
+  int throwAtCall = 0;
   bool documentAvailable = true;     // false: HostGetDocument answers null
   bool samplingFlag = false;         // the answer of HostQueryFlag(56)
   bool printErrors = false;          // HostReportError also prints to stderr

@@ -46,8 +46,7 @@ void HostSpinBusyCursor(int32_t step) {
 int32_t HostUserAborted() {
   ServiceCall call(kHostUserAborted);
   if (!call) return 0;
-  int& abortAt = call.host().knobs().abortAtPoll;
-  bool knob = abortAt > 0 && --abortAt == 0;
+  const bool knob = CountDown(call.host().knobs().abortAtPoll);
   return knob || call.host().abortFlag().load() ? 1 : 0;
 }
 

@@ -21,6 +21,11 @@ bool KnownDocument(const ServiceCall& call, DocumentRef doc) {
   return true;
 }
 
+// Fault injection: the fetch answers null, as when the data cannot be had.
+bool FetchFails(const ServiceCall& call) {
+  return CountDown(call.host().knobs().failFetchAt);
+}
+
 int32_t Truth(bool value) {
   return value ? 1 : 0;
 }
@@ -52,7 +57,7 @@ Handle HostGetRawData(DocumentRef doc, int32_t channel, int32_t block) {
   if (!call) return nullptr;
   int16_t c = call.s16("channel", channel), b = call.s16("block", block);
   if (!KnownDocument(call, doc)) return nullptr;
-  Handle data = call.document().rawData(c, b);
+  Handle data = FetchFails(call) ? nullptr : call.document().rawData(c, b);
   call.checks().gotData(DataKind::Raw, c, b, data);
   return data;
 }
@@ -80,8 +85,9 @@ Handle HostGetComputedData(DocumentRef doc, int32_t channel, int32_t block) {
   if (!call) return nullptr;
   int16_t c = call.s16("channel", channel), b = call.s16("block", block);
   if (!KnownDocument(call, doc)) return nullptr;
-  Handle data =
-      call.document().shown(c) ? call.host().cachedOutput(c, b) : call.document().rawData(c, b);
+  Handle data = FetchFails(call)           ? nullptr
+                : call.document().shown(c) ? call.host().cachedOutput(c, b)
+                                           : call.document().rawData(c, b);
   call.checks().gotData(DataKind::Computed, c, b, data);
   return data;
 }

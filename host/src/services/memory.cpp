@@ -10,8 +10,7 @@ Handle HostNewHandle(int32_t size) {
   ServiceCall call(kHostNewHandle);
   if (!call) return nullptr;
   if (size < 0) return nullptr;
-  int& failAt = call.host().knobs().failAllocationAt;
-  if (failAt > 0 && --failAt == 0) return nullptr;
+  if (CountDown(call.host().knobs().failAllocationAt)) return nullptr;
   Handle handle = NewHandle(size);
   if (handle != nullptr) call.checks().madeHandle(handle, size);
   return handle;

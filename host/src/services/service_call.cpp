@@ -4,12 +4,18 @@
 #include <cstring>
 #include <limits>
 
+#include "hostkit/error.h"
 #include "toolbox/text.h"
 
 namespace hostkit::services {
 
 ServiceCall::ServiceCall(int index) : host_(Host::active()), name_(ServiceName(index)) {
-  if (host_ != nullptr) return;
+  if (host_ != nullptr) {
+    if (CountDown(host_->knobs().throwAtCall)) {
+      throw HostError(std::string("the injected failure of ") + name_);
+    }
+    return;
+  }
   std::string sentence = std::string(name_) + " was called outside an entry call.";
   if (Host* living = Host::living()) {
     living->breach(sentence);
@@ -46,6 +52,10 @@ uint8_t ServiceCall::byte(const char* argument, int32_t value) const {
     outOfRange(argument, value, "byte");
   }
   return static_cast<uint8_t>(value);
+}
+
+bool CountDown(int& knob) {
+  return knob > 0 && --knob == 0;
 }
 
 void SetStr255(Str255* out, const std::string& macRoman) {

@@ -1,6 +1,6 @@
 // What every service does first: find the host whose entry call is running (a call outside
-// an entry call is a breach), and narrow its small integer arguments, naming each one that
-// arrives out of its range.
+// an entry call is a breach), fail when fault injection says so, and narrow its small integer
+// arguments, naming each one that arrives out of its range.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,10 @@ class ServiceCall {
   Host* host_;
   const char* name_;
 };
+
+// Counts a knob of fault injection down: answers true at the k-th call after the knob was set
+// to k, and leaves a knob of 0 alone.
+bool CountDown(int& knob);
 
 // Copies MacRoman bytes into a Str255, cut to 255.
 void SetStr255(Str255* out, const std::string& macRoman);
