@@ -21,6 +21,7 @@ const Command kCommands[] = {
      "tell the channels, rates, units, stretches and blocks of a recording"},
     {"compute", modhost::RunCompute, "compute RMS or Noise channels of a recording"},
     {"sample", modhost::RunSample, "compute the same channels by live sampling"},
+    {"dialog", modhost::RunDialog, "run the settings dialog of a function with a script"},
 #ifdef MODHOST_NATIVE_FEATURES
     {"plot", modhost::RunPlot, "draw the source and computed channels over time"},
     {"demo", modhost::RunDemo, "compute, write and draw the bundled sample recording"},

@@ -20,6 +20,7 @@ using CommandArgs = std::vector<std::string>;
 int RunInfo(const CommandArgs& args, CommandContext& context);
 int RunCompute(const CommandArgs& args, CommandContext& context);
 int RunSample(const CommandArgs& args, CommandContext& context);
+int RunDialog(const CommandArgs& args, CommandContext& context);
 #ifdef MODHOST_NATIVE_FEATURES
 int RunPlot(const CommandArgs& args, CommandContext& context);
 int RunDemo(const CommandArgs& args, CommandContext& context);

@@ -22,6 +22,14 @@ std::string Times(int32_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+class TrackerInstalled {
+ public:
+  explicit TrackerInstalled(PopUpMenuTracker tracker) { SetPopUpMenuTracker(std::move(tracker)); }
+  ~TrackerInstalled() { SetPopUpMenuTracker({}); }
+  TrackerInstalled(const TrackerInstalled&) = delete;
+  TrackerInstalled& operator=(const TrackerInstalled&) = delete;
+};
+
 Point Centre(const Rect& r) {
   return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
 }
@@ -229,14 +237,16 @@ int16_t DialogRunner::modal(const ContractChecks& checks, ModalFilterUPP filter)
   }
 
   bool popped = false;
-  SetPopUpMenuTracker([&](MenuRef menu, Point where, int16_t openOn) {
-    popped = true;
-    popUps_.push_back({GetMenuID(menu), where, openOn, event.popupEntry});
-    return event.popupEntry;
-  });
   int16_t hit = 0;
   bool handled = false;
   if (filter != nullptr) {
+    // The tracker answers the script's choice while the filter runs, and is gone afterwards
+    // even when a service called from the filter throws.
+    const TrackerInstalled tracker([&](MenuRef menu, Point where, int16_t openOn) {
+      popped = true;
+      popUps_.push_back({GetMenuID(menu), where, openOn, event.popupEntry});
+      return event.popupEntry;
+    });
     const int32_t refused = GetModalFilterCounts().refusedInvocations;
     handled = InvokeModalFilterUPP(dialog, &event.record, &hit, filter);
     if (GetModalFilterCounts().refusedInvocations != refused) {
@@ -246,7 +256,6 @@ int16_t DialogRunner::modal(const ContractChecks& checks, ModalFilterUPP filter)
           name + ".");
     }
   }
-  SetPopUpMenuTracker({});
   if (!handled && GetDialogWindow(dialog) != nullptr) {
     const MachineryAnswer answer = HandleUnfilteredEvent(
         dialog, event.record, EventIntent{event.popupEntry, event.selectWholeText});

@@ -20,6 +20,21 @@ bool Inside(const Rect& inner, const Rect& outer) {
          inner.right <= outer.right;
 }
 
+// A canvas that a port draws on for a while; its own comes back even when a draw procedure
+// throws.
+class CanvasLent {
+ public:
+  CanvasLent(CGrafPtr port, std::shared_ptr<Canvas> canvas)
+      : port_(port), own_(SetPortCanvas(port, std::move(canvas))) {}
+  ~CanvasLent() { SetPortCanvas(port_, std::move(own_)); }
+  CanvasLent(const CanvasLent&) = delete;
+  CanvasLent& operator=(const CanvasLent&) = delete;
+
+ private:
+  CGrafPtr port_;
+  std::shared_ptr<Canvas> own_;
+};
+
 ItemSnapshot SnapshotOf(DialogRef dialog, int16_t number) {
   ItemSnapshot item;
   item.kind = GetDialogItemKind(dialog, number);
@@ -65,11 +80,11 @@ DialogSnapshot TakeSnapshot(DialogRef dialog, int16_t dialogID, const std::strin
   for (int16_t number = 1; number <= CountDITL(dialog); ++number) {
     snapshot.items.push_back(SnapshotOf(dialog, number));
   }
-  const CGrafPtr port = GetWindowPort(window);
   auto recording = std::make_shared<RecordingCanvas>();
-  std::shared_ptr<Canvas> own = SetPortCanvas(port, recording);
-  DrawDialog(dialog);
-  SetPortCanvas(port, own);
+  {
+    const CanvasLent lent(GetWindowPort(window), recording);
+    DrawDialog(dialog);
+  }
   snapshot.drawing.assign(recording->operations().begin(), recording->operations().end());
   return snapshot;
 }
