@@ -71,6 +71,9 @@ class Host {
   void clearBreaches() { breaches_.clear(); }
   // Contract checks are on unless turned off here.
   void setChecks(bool on) { checksOn_ = on; }
+  // The service that threw at the point of HostKnobs::throwAtCall; empty until one has.
+  const std::string& injectedThrow() const { return injectedThrow_; }
+  void injectThrow(const std::string& service) { injectedThrow_ = service; }
   // The messages of HostReportError, as UTF-8, in order.
   const std::vector<std::string>& reportedErrors() const { return errors_; }
   // The setting messages that the module sent and the host delivered back as selector 10,
@@ -166,6 +169,7 @@ class Host {
   bool checksOn_ = true;
   std::vector<std::string> breaches_;
   std::vector<std::string> errors_;
+  std::string injectedThrow_;
   std::vector<SettingRouter::Pending> delivered_;
   ContractChecks checks_;
   DialogRunner dialogs_;

@@ -12,6 +12,7 @@ namespace hostkit::services {
 ServiceCall::ServiceCall(int index) : host_(Host::active()), name_(ServiceName(index)) {
   if (host_ != nullptr) {
     if (CountDown(host_->knobs().throwAtCall)) {
+      host_->injectThrow(name_);
       throw HostError(std::string("the injected failure of ") + name_);
     }
     return;
