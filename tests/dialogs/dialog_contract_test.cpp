@@ -101,6 +101,9 @@ void LeavesRed(DialogRef, int16_t) {
   const RGBColor red = {0xFFFF, 0, 0};
   RGBForeColor(&red);
 }
+void LeavesTheScreenCurrent(DialogRef, int16_t) {
+  SetPort(GetScreenPort());
+}
 ThemeDrawingState gKeptState = nullptr;
 void KeepsThemeState(DialogRef, int16_t) {
   if (gKeptState == nullptr) GetThemeDrawingState(&gKeptState);
@@ -269,6 +272,10 @@ const BreachCase kBreaches[] = {
      [](auto t) { WithDrawProc(t, LeavesRed); },
      {"the draw procedure of item 18 of dialog 3910 left the text colour at (65535, 0, 0) instead "
       "of restoring (0, 0, 0)."}},
+    {"a draw procedure that leaves another port current",
+     [](auto t) { WithDrawProc(t, LeavesTheScreenCurrent); },
+     {"the draw procedure of item 18 of dialog 3910 left another port current than the one it was "
+      "called with."}},
     {"a draw procedure that keeps a theme state",
      [](auto t) { WithDrawProc(t, KeepsThemeState); },
      {"the draw procedure of item 18 of dialog 3910 left 1 saved theme drawing state undisposed.",
@@ -310,6 +317,15 @@ TEST_F(FakeDialogModule, EachBreachOfTheDialogContractIsNamed) {
     gKeptState = nullptr;
   }
   EXPECT_EQ(LiveDialogCount(), dialogs) << "the host disposes of what the module keeps";
+}
+
+TEST_F(FakeDialogModule, ADialogMissingFromTheResourcesIsNoted) {
+  InDialogCall("", [](auto t) { EXPECT_EQ(S<kHostLoadDialog>(t)(4000), nullptr); });
+  EXPECT_TRUE(host_.breaches().empty());
+  ASSERT_EQ(host_.dialogs().notes().size(), 1u);
+  EXPECT_EQ(host_.dialogs().notes()[0],
+            "HostLoadDialog could not load dialog 4000: there is no DLOG 4000 in the resource "
+            "chain.");
 }
 
 }  // namespace

@@ -124,4 +124,10 @@ TEST_P(CustomLength, KeysEditTheFocusedLengthAndTheRateFollows) {
   EXPECT_EQ(SentMessages()[3], (Sent{8196, 7.0}));
 }
 
+TEST_P(CustomLength, TabSelectsTheWholeLengthAgain) {
+  EXPECT_TRUE(Run("popup 8 9\nkey \"7\"\nkey tab\nkey \"3\"\nclick 1\nclick 1"));
+  EXPECT_EQ(SnapshotsOf(F().windowDialog).back().item(4).text, "3");
+  EXPECT_EQ(SentMessages()[3], (Sent{8196, 3.0}));
+}
+
 }  // namespace
