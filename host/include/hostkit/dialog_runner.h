@@ -33,7 +33,7 @@ class ContractChecks;
 struct DialogMoment {
   DialogRef dialog;
   int16_t dialogID;
-  int index;           // counts the moments of every dialog since the script was set, from 0
+  int index;           // counts the moments of all the host's dialogs, from 0
   std::string moment;  // as in DialogSnapshot
   bool closing;        // the dialog is being hidden
 };
