@@ -186,6 +186,11 @@ void Document::setSamplingBlock(double sampleInterval) {
   ++revision_;
 }
 
+void Document::setSampleInterval(int16_t block, double sampleInterval) {
+  requireBlock(block)->sampleInterval = sampleInterval;
+  ++revision_;
+}
+
 std::string Document::name(int32_t number) const {
   return validChannel(number) ? channel(number).name : std::string();
 }

@@ -19,7 +19,8 @@ ModalFilterCounts& TheCounts() {
 
 ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr proc) {
   ++TheCounts().created;
-  return RegistryOf<OpaqueModalFilter>().Add(std::make_unique<OpaqueModalFilter>(proc));
+  return RegistryOf<OpaqueModalFilter>().Add(
+      std::make_unique<OpaqueModalFilter>(OpaqueModalFilter{proc}));
 }
 
 bool InvokeModalFilterUPP(DialogRef dialog, EventRecord* event, int16_t* itemHit,

@@ -34,8 +34,8 @@ OSErr GetThemeDrawingState(ThemeDrawingState* state) {
   *state = nullptr;
   if (StateError() != noErr) return StateError();
   const OpaquePort& port = CurrentPort();
-  *state = RegistryOf<OpaqueThemeDrawingState>().Add(
-      std::make_unique<OpaqueThemeDrawingState>(port.foreColor, port.backColor));
+  *state = RegistryOf<OpaqueThemeDrawingState>().Add(std::make_unique<OpaqueThemeDrawingState>(
+      OpaqueThemeDrawingState{port.foreColor, port.backColor}));
   return noErr;
 }
 

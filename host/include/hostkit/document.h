@@ -59,6 +59,10 @@ class Document {
 
   // Sets up block -1 with the sample interval of the coming sampling.
   void setSamplingBlock(double sampleInterval);
+  // The sample interval that a block (or block -1) reports from now on, whatever it is: also
+  // one that no recording has (0, negative, not a number, infinite), for what a module makes
+  // of such a block.
+  void setSampleInterval(int16_t block, double sampleInterval);
 
   // Queries. Channel numbers are valid from 1 to channelCount(), blocks from 1 to
   // blockCount(), and block -1 where it says so.
