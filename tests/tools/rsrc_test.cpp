@@ -98,6 +98,8 @@ TEST_F(RsrcTest, BadSourceGivesOneMessageNamingFileResourceAndProblem) {
     const char* message;
   } cases[] = {
       {R"({"resources": [)", "not valid JSON: "},
+      {R"({"resources": [{"type": "DATA", "id": -21e222222222222222222, "bytes": ""}]})",
+       "not valid JSON: number overflow"},
       {R"({"resource": []})", "a resource source is an object with a \"resources\" array"},
       {R"({"resources": [], "extra": 1})", "unknown top-level key \"extra\""},
       {R"({"resources": [7]})", "resource 1: must be an object"},

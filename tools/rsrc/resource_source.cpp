@@ -87,7 +87,7 @@ std::vector<SourceResource> ParseResourceSource(const std::string& path, std::st
     json source;
     try {
       source = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {  // a syntax error, or a number beyond a double
       const std::string what = error.what();
       throw SourceError("not valid JSON: " + what.substr(what.find(']') + 2));
     }
