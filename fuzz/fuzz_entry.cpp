@@ -14,7 +14,10 @@
 #include "abi/selectors.h"
 #include "entry_input.h"
 #include "hostkit/host.h"
+#include "toolbox/dialogs.h"
 #include "toolbox/memory.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
 
 namespace {
 
@@ -204,12 +207,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // The module keeps the document reference that it was first given for the rest of its life,
-// as a host application has one; so every input's host lives at the same place.
+// as a host application has one; so every input's host lives at the same place. Every handle,
+// dialog, window and menu made during an input is gone once its host is.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   alignas(Session) static unsigned char place[sizeof(Session)];
   const EntryInput input = fuzz::DecodeEntryInput(data, size);
+  const int32_t handles = LiveHandleCount();
+  const int32_t dialogs = LiveDialogCount();
+  const int32_t windows = LiveWindowCount();
+  const int32_t menus = LiveMenuCount();
   Session* session = new (place) Session(input);
   for (const Call& call : input.calls) session->Make(call);
   session->~Session();
+  if (LiveHandleCount() != handles || LiveDialogCount() != dialogs ||
+      LiveWindowCount() != windows || LiveMenuCount() != menus) {
+    Finding("the input left handles, dialogs, windows or menus behind");
+  }
   return 0;
 }

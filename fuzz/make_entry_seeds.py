@@ -110,10 +110,10 @@ SEEDS = {
         request(1, 2, 0, 200, trailing=True, through_host=True) + question(1, 4, 2, 0) +
         question(1, 5) + question(1, 1, 0) + question(1, 2, -1),
     "one-long-block": document(
-        [0, RMS, NOISE], [(ZERO, ONE)] * 3, [(MS1, 4096, 32767, [WAVE, RAMP, WAVE])],
+        [0, RMS, NOISE], [(ZERO, ONE)] * 3, [(MS1, 32767, 32767, [WAVE, RAMP, WAVE])],
         buffer_length=2048) +
-        window(0, ONE, True) + window(1, ONE, True) + request(0, 0, 0, 4096) +
-        request(1, 0, 1000, 3000) + setting(0, 8196, 2, BIG) + sampling(0, 100) +
+        window(0, ONE, True) + window(1, ONE, True) + request(0, 0, 0, 32767) +
+        request(1, 0, 1000, 30000) + setting(0, 8196, 2, BIG) + sampling(0, 100) +
         sampling(0, 101) + run(0, 2047, 2047, 130) + sampling(0, 102),
     "settings-out-of-range": document([0, RMS, NOISE], [(ZERO, ONE)] * 3,
                                       [(MS10, 50, 50, [WAVE, WAVE, WAVE])]) +

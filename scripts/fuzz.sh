@@ -12,6 +12,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 targets=(fuzz_entry fuzz_resource_file fuzz_rsrc_source fuzz_edf fuzz_csv)
+# The toolbox's registries make every input of the entry fuzzer look like a leak to libFuzzer,
+# whose leak scans would then take most of its time; that fuzzer checks the toolbox's counts of
+# live handles, dialogs, windows and menus itself.
+declare -A options=([fuzz_entry]="-detect_leaks=0")
 scratch=build/fuzz/scratch
 findings=build/fuzz/findings
 failed=()
@@ -21,7 +25,9 @@ for target in "${targets[@]}"; do
   cp -r "fuzz/corpus/$target/." "$scratch/$target/"
   echo "== $target: $seconds s" >&2
   log="$findings/$target/log.txt"
-  if build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+  # shellcheck disable=SC2086
+  if build/fuzz/fuzz/"$target" ${options[$target]:-} -max_total_time="$seconds" -timeout=30 \
+      -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$findings/$target/" \
       "$scratch/$target" >"$log" 2>&1; then
     grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/$target: /" >&2
