@@ -128,7 +128,8 @@ EntryInput DecodeEntryInput(const uint8_t* data, size_t size) {
   input.stretches.resize(1 + in.u8() % 3);
   for (StretchPlan& stretch : input.stretches) {
     stretch.interval = in.real();
-    const int32_t length = 1 + in.u16() % 32767;
+    const uint16_t count = in.u16();
+    const int32_t length = 1 + (count < 0x8000 ? count % 512 : count % 32767);
     stretch.blockLength = 1 + in.u16() % 32767;
     const int pattern = 1 + in.u8() % 16;
     for (size_t c = 0; c < input.channels.size(); ++c) {

@@ -9,7 +9,8 @@
 //          then per channel two double codes: the offset and the scale of its scaling
 //     u8   stretches: 1 + (v mod 3); per stretch:
 //            u8   sample interval, a double code; a stretch reports it whatever it is
-//            u16  samples per channel: 1 + (v mod 32767)
+//            u16  samples per channel: 1 + (v mod 512) below 0x8000, else 1 + (v mod 32767),
+//                 so that most inputs are short and any block length can be had
 //            u16  block length: 1 + (v mod 32767)
 //            u8   pattern length: 1 + (v mod 16), then that many sample codes per channel:
 //                 sample i of a channel is the code i mod length of its pattern

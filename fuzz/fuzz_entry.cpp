@@ -66,6 +66,12 @@ class Session {
     Check("making the settings");
   }
 
+  // What a host does before it closes: sampling stops.
+  void Close() {
+    for (int16_t channel : functions_) host_.samplingEvent(channel, kSamplingStop);
+    Check("the stop at the end");
+  }
+
   void Make(const Call& call) {
     if (call.kind == CallKind::Selector) {
       Selector(call.selector);
@@ -218,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t menus = LiveMenuCount();
   Session* session = new (place) Session(input);
   for (const Call& call : input.calls) session->Make(call);
+  session->Close();
   session->~Session();
   if (LiveHandleCount() != handles || LiveDialogCount() != dialogs ||
       LiveWindowCount() != windows || LiveMenuCount() != menus) {
