@@ -10,6 +10,7 @@
 #include "framework/setting_codes.h"
 #include "framework/window_choices.h"
 #include "toolbox/dialogs.h"
+#include "toolbox/menus.h"
 #include "toolbox/quickdraw.h"
 #include "toolbox/windows.h"
 #include "util/labels.h"
@@ -101,6 +102,10 @@ void ShowRecord(Run& run) {
   run.acceptedChoice = s.windowChoice;
   s.dialogSeconds = s.customSeconds;
   HostSetPopupValue(d, kWindowPopupItem, s.windowChoice);
+  // The menu marks the choice in effect, so that the filter moves a mark that is there.
+  if (MenuRef menu = HostGetItemMenu(d, kWindowPopupItem)) {
+    CheckMenuItem(menu, s.windowChoice, true);
+  }
   HostSetItemOn(d, kMovingButton, !s.blockMode);
   HostSetItemOn(d, kBlockButton, s.blockMode);
   if (s.windowChoice == kWindowChoiceCustom) {
@@ -128,6 +133,11 @@ void WindowChosen(Run& run) {
       HostSetItemText(d, kWindowPopupItem, WindowLengthLabel(run.s.dialogSeconds));
     } else {
       HostSetPopupValue(d, kWindowPopupItem, run.acceptedChoice);
+      // The mark goes back with the choice.
+      if (MenuRef menu = HostGetItemMenu(d, kWindowPopupItem)) {
+        CheckMenuItem(menu, kWindowChoiceCustom, false);
+        CheckMenuItem(menu, run.acceptedChoice, true);
+      }
     }
   } else {
     static constexpr Str255 kEmpty = PascalString("");

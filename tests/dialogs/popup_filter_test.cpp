@@ -43,7 +43,9 @@ TEST_P(WindowPopup, AChoiceReportsItemEightAndMovesTheCheckMarkOnlyWhenItChanges
   onFour[3] = true;
   std::vector<bool> onSix = none;
   onSix[5] = true;
-  EXPECT_EQ(shots[0].item(8).checked, none);
+  std::vector<bool> onOne = none;
+  onOne[0] = true;
+  EXPECT_EQ(shots[0].item(8).checked, onOne) << "the choice in effect is marked when it opens";
   EXPECT_EQ(shots[1].item(8).checked, onFour);
   EXPECT_EQ(shots[2].item(8).checked, onFour) << "the same choice leaves the marks alone";
   EXPECT_EQ(shots[3].item(8).checked, onSix);
@@ -55,6 +57,16 @@ TEST_P(WindowPopup, AChoiceReportsItemEightAndMovesTheCheckMarkOnlyWhenItChanges
     EXPECT_TRUE(handled[i].byFilter);
   }
   EXPECT_EQ(host().dialogs().standardFilterEvents().size(), 1u) << "only the Cancel click";
+}
+
+TEST_P(WindowPopup, ACancelledCustomLengthPutsTheMarkBackWithTheChoice) {
+  EXPECT_FALSE(Run("popup 8 3\npopup 8 9\nkey escape\nclick 2"));
+  const auto shots = SnapshotsOf(F().settingsDialog);
+  ASSERT_FALSE(shots.empty());
+  std::vector<bool> onThree(9, false);
+  onThree[2] = true;
+  EXPECT_EQ(shots.back().item(8).value, 3);
+  EXPECT_EQ(shots.back().item(8).checked, onThree);
 }
 
 TEST_P(WindowPopup, AClickReleasedOutsideTheMenuChangesNothingAndReportsNoItem) {
