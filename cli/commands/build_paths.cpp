@@ -1,5 +1,7 @@
 #include "commands/build_paths.h"
 
+#include <filesystem>
+
 namespace modhost {
 
 std::string DefaultModulePath() {
@@ -9,6 +11,11 @@ std::string DefaultModulePath() {
 #ifdef MODHOST_NATIVE_FEATURES
 std::string DemoRecordingPath() {
   return MODHOST_DEMO_RECORDING;
+}
+
+std::string DemoDialogScriptPath(const std::string& function) {
+  return std::filesystem::path(MODHOST_DEMO_RECORDING)
+      .replace_filename("demo_" + function + "_dialog.script");
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "args/arguments.h"
 #include "cli_error.h"
@@ -58,6 +59,18 @@ std::string SizeText(const std::string& path) {
   return text;
 }
 
+// A settings dialog run with its bundled script on the recording, drawn as it looked just
+// before it closed; what the dialog sent is not printed.
+void DrawSettingsDialog(const std::string& input, const std::string& function,
+                        const std::string& path, CommandContext& context) {
+  const std::string source = function == "rms" ? "EMG" : "Noise";
+  std::ostringstream quiet;
+  CommandContext dialogContext{quiet, context.progress};
+  RunDialog({input, "--function", function, "--source", source, "--script",
+             DemoDialogScriptPath(function), "--picture", path},
+            dialogContext);
+}
+
 }  // namespace
 
 int RunDemo(const CommandArgs& args, CommandContext& context) {
@@ -99,13 +112,19 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
       {"demo_computed.edf", "the recording's channels and the computed ones, EDF+D"},
       {"demo_computed.csv", "the same channels as CSV, a blank line between stretches"},
       {"demo_plot.png", "every channel over time, the gap left empty"},
+      {"demo_rms_dialog.png", "the RMS settings dialog, run with data/demo_rms_dialog.script"},
+      {"demo_noise_dialog.png",
+       "the Noise settings dialog, run with data/demo_noise_dialog.script"},
   };
-  // The settings dialogs of both functions will be drawn here too, as pictures beside the
-  // plot, once the host can run the module's dialogs: each is one more entry of `made`.
   std::vector<std::unique_ptr<PendingFile>> files;
   for (const Made& file : made) {
     files.push_back(std::make_unique<PendingFile>((folder / file.name).string()));
     files.back()->write([&](const std::string& path) {
+      if (file.name.ends_with("_dialog.png")) {
+        DrawSettingsDialog(input, file.name.starts_with("demo_rms") ? "rms" : "noise", path,
+                           context);
+        return;
+      }
       if (file.name.ends_with(".png")) {
         DrawPlot(both, {}, path, file.name);
         return;
@@ -125,7 +144,7 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
   out << "\nmade in " << folder.string() << ":\n";
   for (const Made& file : made) {
     char line[256];
-    std::snprintf(line, sizeof line, "  %-20s %8s  %s\n", file.name.c_str(),
+    std::snprintf(line, sizeof line, "  %-22s %8s  %s\n", file.name.c_str(),
                   SizeText((folder / file.name).string()).c_str(), file.what.c_str());
     out << line;
   }

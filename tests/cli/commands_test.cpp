@@ -47,7 +47,7 @@ TEST_F(Commands, DemoMakesEveryFileItListsAndItsRmsIsTheModules) {
     if (table && line.size() > 2) listed.push_back(line.substr(2, line.find(' ', 2) - 2));
     table = table || line.rfind("made in ", 0) == 0;
   }
-  ASSERT_EQ(listed.size(), 3u) << Printed();
+  ASSERT_EQ(listed.size(), 5u) << Printed();  // the two files, the plot, two dialogs
   std::vector<std::string> present;
   for (const auto& entry : std::filesystem::directory_iterator(Path("demo"))) {
     present.push_back(entry.path().filename().string());
