@@ -4,13 +4,20 @@
 // of the current output window, so that a sample leaves the sum of squared deviations with the
 // very term it entered with. Four streams read the source: the samples entering and leaving the
 // output window, and those entering and leaving the mean window.
+//
+// The fast paths run the sums plain and look at each value where it leaves a sum; a value that
+// is not finite leaving one hands the step to the slow path, which sums that window afresh
+// through a stream of its own and keeps the sum split (running_sum.h) until the window holds
+// finite values alone.
 #include "noise/noise_moving.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "framework/host_services.h"
 #include "framework/module_constants.h"
+#include "noise/running_sum.h"
 #include "noise/stretch_stream.h"
 #include "toolbox/types.h"
 
@@ -26,20 +33,10 @@ constexpr int16_t kSpinStep = 15;
 
 // The sum and count of the stretch samples in the current mean window.
 struct MeanWindow {
-  double sum = 0.0;
+  RunningSum sum;
   int32_t count = 0;
 
-  void Leave(float x) {
-    sum -= double(x);
-    --count;
-  }
-  void Enter(float x) {
-    sum += double(x);
-    ++count;
-  }
-  // One position on where both samples lie in the stretch; the count stays as it is.
-  void Slide(float leaving, float entering) { sum += double(entering) - double(leaving); }
-  float Mean() const { return float(sum / double(count)); }
+  float Mean() const { return float(sum.Value() / double(count)); }
 };
 
 class MovingWindows {
@@ -76,43 +73,89 @@ class MovingWindows {
     const SampleSum first =
         SumSamples(meanEntering_, reader_, n_, [](float x, int64_t) { return double(x); });
     if (!first.complete) return false;
-    means_.sum = first.sum;
+    means_.sum.SetPlain(first.sum);
     means_.count = int32_t(first.count);
     ring_[slot] = means_.Mean();
     for (int64_t remaining = q_.start + b_ - first_; remaining > 0;) {
       int64_t steps = remaining;
-      if (!meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
-        return false;
+      int64_t done = 0;
+      if (!means_.sum.split()) {
+        if (!meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
+          return false;
+        }
+        done = meanLeaving_.inside() && meanEntering_.inside() ? PrepareRun<true>(steps, slot)
+                                                               : PrepareRun<false>(steps, slot);
+        meanLeaving_.Advance(done);
+        meanEntering_.Advance(done);
       }
-      slot = meanLeaving_.inside() && meanEntering_.inside() ? PrepareRun<true>(steps, slot)
-                                                             : PrepareRun<false>(steps, slot);
-      meanLeaving_.Advance(steps);
-      meanEntering_.Advance(steps);
-      remaining -= steps;
+      if (done < steps) {
+        float mean;
+        if (!SlideMeansSlowly(mean)) return false;
+        ring_[++slot] = mean;
+        ++done;
+      }
+      remaining -= done;
     }
     return true;
   }
 
-  // Slides the mean window over a readied run, storing each mean after the slot given;
-  // answers the last slot written. Where both streams lie in the stretch, the count stays as
-  // it is and the division by it is made once.
+  // Slides the mean window over a readied run, storing each mean after the slot it is given;
+  // answers the steps taken, which stop before a sample that is not finite leaves. Where both
+  // streams lie in the stretch, the count stays as it is and the division by it is made once.
   template <bool kAllInside>
-  int32_t PrepareRun(int64_t steps, int32_t slot) {
+  int64_t PrepareRun(int64_t steps, int32_t& slot) {
     const float* leaving = meanLeaving_.samples();
     const float* entering = meanEntering_.samples();
-    MeanWindow means = means_;
-    const double perSample = 1.0 / double(means.count);
-    for (int64_t k = 0; k < steps; ++k) {
+    double sum = means_.sum.plain();
+    int32_t count = means_.count;
+    const double perSample = 1.0 / double(count);
+    int64_t k = 0;
+    for (; k < steps; ++k) {
+      if ((kAllInside || leaving != nullptr) && !std::isfinite(leaving[k])) break;
       if (kAllInside) {
-        means.Slide(leaving[k], entering[k]);
+        sum += double(entering[k]) - double(leaving[k]);
       } else {
-        if (leaving != nullptr) means.Leave(leaving[k]);
-        if (entering != nullptr) means.Enter(entering[k]);
+        if (leaving != nullptr) {
+          sum -= double(leaving[k]);
+          --count;
+        }
+        if (entering != nullptr) {
+          sum += double(entering[k]);
+          ++count;
+        }
       }
-      ring_[++slot] = kAllInside ? float(means.sum * perSample) : means.Mean();
+      ring_[++slot] = kAllInside ? float(sum * perSample) : float(sum / double(count));
     }
-    means_ = means;
-    return slot;
+    means_.sum.SetPlain(sum);
+    means_.count = count;
+    return k;
+  }
+
+  // One position of the mean window by the slow path; answers the new mean. False when data
+  // cannot be had.
+  bool SlideMeansSlowly(float& mean) {
+    int64_t one = 1;
+    if (!meanLeaving_.Ready(reader_, one) || !meanEntering_.Ready(reader_, one)) return false;
+    double in = 0.0;
+    double out = 0.0;
+    if (meanLeaving_.inside()) {
+      out = meanLeaving_.samples()[0];
+      --means_.count;
+    }
+    if (meanEntering_.inside()) {
+      in = meanEntering_.samples()[0];
+      ++means_.count;
+    }
+    const int64_t from = meanLeaving_.position() + 1;
+    const bool slid = means_.sum.Slide(in, out, [&](SplitSum& fresh) {
+      return SplitAfresh(
+          from, n_, [](float x, int64_t) { return double(x); }, fresh);
+    });
+    if (!slid) return false;
+    meanLeaving_.Advance(1);
+    meanEntering_.Advance(1);
+    mean = means_.Mean();
+    return true;
   }
 
   // The sum over the stretch positions of W(start); a block without data ends it early, and
@@ -123,9 +166,9 @@ class MovingWindows {
       const double deviation = double(x) - double(means[k]);
       return deviation * deviation;
     });
-    deviations_ = d.sum;
+    deviations_.SetPlain(d.sum);
     count_ = int32_t(last_ - first_ + 1);
-    q_.output[q_.start] = q_.value(deviations_, count_);
+    q_.output[q_.start] = q_.value(d.sum, count_);
     entering_.MoveTo(q_.start + b_ + 1);
     return d.complete;
   }
@@ -133,24 +176,32 @@ class MovingWindows {
   // One position per step: a sample leaves the output window and one enters it, and the mean
   // window moves on to the entering position's. Runs are cut at block ends, at the stretch's
   // bounds and at every abort check, so that each stream is on one side of the bounds and in
-  // one block for the whole run.
+  // one block for the whole run. A step that a fast run stops before, and every step while a
+  // sum is split, takes the slow path.
   void RunningSteps() {
     int32_t slot = 0;
     for (int64_t j = q_.start + 1; j < q_.end;) {
       const int64_t nextCheck = (j + kAbortCheckMask) & ~int64_t(kAbortCheckMask);
       int64_t steps = std::min<int64_t>(q_.end - j, nextCheck - j + 1);
-      if (!leaving_.Ready(reader_, steps) || !entering_.Ready(reader_, steps) ||
-          !meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
-        return;
+      int64_t done = 0;
+      if (!means_.sum.split() && !deviations_.split()) {
+        if (!leaving_.Ready(reader_, steps) || !entering_.Ready(reader_, steps) ||
+            !meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
+          return;
+        }
+        const bool allInside = leaving_.inside() && entering_.inside() && meanLeaving_.inside() &&
+                               meanEntering_.inside();
+        done = allInside ? Steps<true>(j, steps, slot) : Steps<false>(j, steps, slot);
+        leaving_.Advance(done);
+        entering_.Advance(done);
+        meanLeaving_.Advance(done);
+        meanEntering_.Advance(done);
       }
-      const bool allInside = leaving_.inside() && entering_.inside() && meanLeaving_.inside() &&
-                             meanEntering_.inside();
-      slot = allInside ? Steps<true>(j, steps, slot) : Steps<false>(j, steps, slot);
-      leaving_.Advance(steps);
-      entering_.Advance(steps);
-      meanLeaving_.Advance(steps);
-      meanEntering_.Advance(steps);
-      j += steps;
+      if (done < steps) {
+        if (!SlowStep(j + done, slot)) return;
+        ++done;
+      }
+      j += done;
       if (((j - 1) & kAbortCheckMask) == 0) {
         if (q_.busy) HostSpinBusyCursor(kSpinStep);
         if (HostUserAborted()) return;
@@ -158,21 +209,24 @@ class MovingWindows {
     }
   }
 
-  // The running steps of positions j .. j + steps - 1 of a readied run; answers the ring slot
-  // that the next step reads. Where every stream lies in the stretch, the counts stay as they
-  // are and the divisions by them are made once.
+  // The running steps of positions j .. j + steps - 1 of a readied run, with ring slot the one
+  // that the first step reads; answers the steps taken, which stop before a value that is not
+  // finite leaves a sum. Where every stream lies in the stretch, the counts stay as they are and
+  // the divisions by them are made once.
   template <bool kAllInside>
-  int32_t Steps(int64_t j, int64_t steps, int32_t slot) {
+  int64_t Steps(int64_t j, int64_t steps, int32_t& slot) {
     const float* leaving = leaving_.samples();
     const float* entering = entering_.samples();
     const float* meanLeaving = meanLeaving_.samples();
     const float* meanEntering = meanEntering_.samples();
     float* const ring = ring_;
     float* const output = q_.output + j;
-    MeanWindow means = means_;
-    double deviations = deviations_;
+    double meanSum = means_.sum.plain();
+    int32_t meanCount = means_.count;
+    double deviations = deviations_.plain();
     int32_t count = count_;
-    const double perSample = 1.0 / double(means.count);
+    int32_t at = slot;
+    const double perSample = 1.0 / double(meanCount);
     const NoiseValueForm value = q_.value;
     const NoiseValuesOver valueOverCount(value, count);
     double sums[kLongestRun];
@@ -180,34 +234,103 @@ class MovingWindows {
     const auto form = [&](int64_t k) {
       output[k] = kAllInside ? valueOverCount(sums[k]) : value(sums[k], counts[k]);
     };
-    for (int64_t k = 0; k < steps; ++k) {
-      if (kAllInside || meanLeaving != nullptr) means.Leave(meanLeaving[k]);
-      if (kAllInside || meanEntering != nullptr) means.Enter(meanEntering[k]);
-      const float mean = kAllInside ? float(means.sum * perSample) : means.Mean();
+    int64_t k = 0;
+    for (; k < steps; ++k) {
       double leavingTerm = 0.0;
       if (kAllInside || leaving != nullptr) {
-        const double d = double(leaving[k]) - double(ring[slot]);
+        const double d = double(leaving[k]) - double(ring[at]);
         leavingTerm = d * d;
-        --count;
       }
+      if (!std::isfinite(leavingTerm)) break;
+      if (kAllInside || meanLeaving != nullptr) {
+        if (!std::isfinite(meanLeaving[k])) break;
+        meanSum -= double(meanLeaving[k]);
+        --meanCount;
+      }
+      if (kAllInside || meanEntering != nullptr) {
+        meanSum += double(meanEntering[k]);
+        ++meanCount;
+      }
+      const float mean =
+          kAllInside ? float(meanSum * perSample) : float(meanSum / double(meanCount));
+      if (kAllInside || leaving != nullptr) --count;
       double enteringTerm = 0.0;
       if (kAllInside || entering != nullptr) {
         const double d = double(entering[k]) - double(mean);
         enteringTerm = d * d;
         ++count;
       }
-      ring[slot] = mean;
-      if (++slot == n_) slot = 0;
+      ring[at] = mean;
+      if (++at == n_) at = 0;
       deviations = (enteringTerm + deviations) - leavingTerm;
       sums[k] = deviations;
       if (!kAllInside) counts[k] = count;
       if (k >= kOutputLag) form(k - kOutputLag);
     }
-    for (int64_t k = std::max<int64_t>(steps - kOutputLag, 0); k < steps; ++k) form(k);
-    means_ = means;
-    deviations_ = deviations;
+    for (int64_t m = std::max<int64_t>(k - kOutputLag, 0); m < k; ++m) form(m);
+    means_.sum.SetPlain(meanSum);
+    means_.count = meanCount;
+    deviations_.SetPlain(deviations);
     count_ = count;
-    return slot;
+    slot = at;
+    return k;
+  }
+
+  // The running step of position j by the slow path, with ring slot the one it reads. A sum
+  // that a value that is not finite leaves is summed afresh over its window, as the step leaves
+  // it: the mean window of the entering position, or W(j) with the means in the ring.
+  bool SlowStep(int64_t j, int32_t& slot) {
+    int64_t one = 1;
+    if (!leaving_.Ready(reader_, one) || !entering_.Ready(reader_, one)) return false;
+    float mean;
+    if (!SlideMeansSlowly(mean)) return false;
+    double leavingTerm = 0.0;
+    if (leaving_.inside()) {
+      const double d = double(leaving_.samples()[0]) - double(ring_[slot]);
+      leavingTerm = d * d;
+      --count_;
+    }
+    double enteringTerm = 0.0;
+    if (entering_.inside()) {
+      const double d = double(entering_.samples()[0]) - double(mean);
+      enteringTerm = d * d;
+      ++count_;
+    }
+    ring_[slot] = mean;
+    if (++slot == n_) slot = 0;
+    const int64_t from = std::max<int64_t>(j - a_, q_.relFirst);
+    const int64_t to = std::min<int64_t>(j + b_, q_.relLast);
+    const int32_t fromSlot = int32_t((from - windowStart_) % n_);
+    const bool slid = deviations_.Slide(enteringTerm, leavingTerm, [&](SplitSum& fresh) {
+      return SplitAfresh(
+          from, to - from + 1,
+          [&](float x, int64_t k) {
+            const int64_t m = fromSlot + k < n_ ? fromSlot + k : fromSlot + k - n_;
+            const double d = double(x) - double(ring_[m]);
+            return d * d;
+          },
+          fresh);
+    });
+    if (!slid) return false;
+    leaving_.Advance(1);
+    entering_.Advance(1);
+    q_.output[j] = q_.value(deviations_.Value(), count_);
+    return true;
+  }
+
+  // term(x, k) over the stretch samples x at count positions from `from` on, k numbering them
+  // from 0, split afresh into fresh, through a stream of its own. False when data cannot be had.
+  template <class Term>
+  bool SplitAfresh(int64_t from, int64_t count, Term term, SplitSum& fresh) {
+    StretchStream stream(q_.relFirst, q_.relLast, from);
+    const SampleSum finite = SumSamples(stream, reader_, count, [&](float x, int64_t k) {
+      const double v = term(x, k);
+      if (std::isfinite(v)) return v;
+      fresh.Add(v);
+      return 0.0;
+    });
+    fresh.Add(finite.sum);
+    return finite.complete;
   }
 
   const NoiseRequest& q_;
@@ -225,7 +348,7 @@ class MovingWindows {
   StretchStream meanLeaving_;
   StretchStream meanEntering_;
   MeanWindow means_;
-  double deviations_ = 0.0;
+  RunningSum deviations_;
   int32_t count_ = 0;
 };
 

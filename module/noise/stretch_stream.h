@@ -21,6 +21,7 @@ class StretchStream {
   bool inside() const { return samples_ != nullptr; }
   const float* samples() const { return samples_; }
 
+  int64_t position() const { return position_; }
   void Advance(int64_t steps) { position_ += steps; }
   // Moves forward to position.
   void MoveTo(int64_t position) { position_ = position; }

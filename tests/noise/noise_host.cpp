@@ -59,6 +59,8 @@ std::vector<float> NoiseHostTest::Computed(int16_t channel, const std::vector<in
 }
 
 ::testing::AssertionResult Close(double expected, float actual, double scale, double relative) {
+  if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
+  if (std::isinf(expected) && expected == double(actual)) return ::testing::AssertionSuccess();
   const double tolerance = relative * std::max(std::fabs(expected), scale);
   if (std::fabs(expected - double(actual)) <= tolerance) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()

@@ -55,6 +55,7 @@ class NoiseHostTest : public ::testing::Test {
   hostkit::Host host_;
 };
 
-// Agreement within a tolerance that is relative to the larger of the value and `scale`.
+// Agreement within a tolerance that is relative to the larger of the value and `scale`; a value
+// that is not finite agrees only with the same kind (not a number, or the same infinity).
 ::testing::AssertionResult Close(double expected, float actual, double scale,
                                  double relative = 1e-5);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "abi/records.h"
@@ -318,6 +319,49 @@ TEST_F(NoiseRecorded, AnAbortEndsTheMovingWindowAtAMultipleOf128) {
     const std::vector<float> out = Request(2, blocks[1], 3, 1000, false);
     host().knobs().abortAtPoll = 0;
     ExpectRequest(out, oracle, 1000, 3, last + 1, 10.0);
+  }
+}
+
+// Samples that are not finite, alone and close together, in a stretch of several blocks: each
+// window that holds one, or a mean that does, shows what the arithmetic gives for it, and every
+// window after them the value of its finite samples, in whole blocks and in requests that start
+// inside one (where the means are prepared across them).
+TEST_F(NoiseRecorded, SamplesThatAreNotFiniteOnlyAffectTheWindowsThatHoldThem) {
+  SetUpChannels();
+  std::mt19937 random(31);
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> x = RandomSamples(random, 1500, 3.0f, 2.0f);
+  for (auto [at, v] : {std::pair{40, NAN},
+                       {400, inf},
+                       {700, -inf},
+                       {703, inf},
+                       {704, NAN},
+                       {705, inf},
+                       {1100, -inf},
+                       {1499, NAN}}) {
+    x[size_t(at)] = v;
+  }
+  const int16_t first =
+      doc().addStretch(kInterval, {x, RandomSamples(random, x.size(), 0.0f, 1.0f)}, 100);
+  const std::vector<int16_t> blocks = doc().stretchBlocks(first);
+  for (int32_t n : {6, 25, 150}) {
+    for (int mode = 0; mode < 8; ++mode) {
+      const bool blockMode = mode & 1;
+      const bool alignTrailing = mode & 2;
+      const bool power = mode & 4;
+      SCOPED_TRACE("window " + std::to_string(n) + (blockMode ? ", block" : ", moving") +
+                   (alignTrailing ? ", trailing" : ", centred") + (power ? ", power" : ""));
+      Apply(2, {1, n, blockMode, power});
+      const std::vector<double> oracle = RecordedOracle(x, {n, blockMode, alignTrailing, power});
+      for (int16_t block : blocks) {
+        const int32_t length = doc().blockLength(block);
+        ExpectRequest(Request(2, block, 0, length, alignTrailing), oracle, StartOf(blocks, block),
+                      0, length, 10.0);
+        const int32_t start = int32_t(random() % uint32_t(length));
+        ExpectRequest(Request(2, block, start, length, alignTrailing), oracle,
+                      StartOf(blocks, block), start, length, 10.0);
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // windows, runs that wrap the circular buffers, and the states without a ring.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "abi/selectors.h"
@@ -20,6 +21,14 @@ std::vector<float> RandomSamples(std::mt19937& random, size_t count, float offse
   std::vector<float> samples(count);
   for (float& x : samples) x = offset + uniform(random);
   return samples;
+}
+
+// Every output agrees with the oracle; the first that does not is reported.
+void ExpectOracle(const std::vector<double>& oracle, const std::vector<float>& out, double scale) {
+  ASSERT_EQ(out.size(), oracle.size());
+  for (size_t t = 0; t < oracle.size(); ++t) {
+    ASSERT_TRUE(Close(oracle[t], out[t], scale)) << "sample " << t;
+  }
 }
 
 class NoiseSampling : public NoiseHostTest {
@@ -100,6 +109,44 @@ TEST_F(NoiseSampling, ALongRunOnALargeLevelDoesNotDrift) {
   // From two windows into the tail on, the oracle of the tail alone sees whole windows.
   for (size_t t = 32; t < tail.size(); ++t) {
     ASSERT_TRUE(Close(oracle[t], out[x.size() - 1000 + t], 0.0, 1e-3)) << "sample " << t;
+  }
+}
+
+// Samples that are not finite, alone and close together, in runs of random length: each window
+// that holds one, or a mean that does, shows what the arithmetic gives for it, and every window
+// after them the value of its finite samples; in block mode too, where the running sum of the
+// samples runs across windows.
+TEST_F(NoiseSampling, SamplesThatAreNotFiniteOnlyAffectTheWindowsThatHoldThem) {
+  std::mt19937 random(12);
+  SetUpChannels({1, 8, false});
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> x = RandomSamples(random, 900, 2.0f, 1.0f);
+  for (auto [at, v] : {std::pair{20, NAN},
+                       {150, inf},
+                       {300, -inf},
+                       {302, inf},
+                       {303, NAN},
+                       {304, -inf},
+                       {600, inf}}) {
+    x[size_t(at)] = v;
+  }
+  for (int32_t n : {8, 50}) {
+    for (int mode = 0; mode < 4; ++mode) {
+      const bool blockMode = mode & 1;
+      const bool power = mode & 2;
+      SCOPED_TRACE("window " + std::to_string(n) + (blockMode ? ", block" : ", moving") +
+                   (power ? ", power" : ""));
+      Apply(2, {1, n, blockMode, power});
+      Sampler sampler(host(), 37);
+      sampler.start(kInterval);
+      for (size_t at = 0; at < x.size();) {
+        const size_t length = std::min(size_t(1 + random() % 37), x.size() - at);
+        sampler.run({{x.begin() + long(at), x.begin() + long(at + length)}});
+        at += length;
+      }
+      ExpectOracle(SamplingOracle(x, n, blockMode, power), sampler.output(2), power ? 10.0 : 3.0);
+      sampler.stop();
+    }
   }
 }
 
