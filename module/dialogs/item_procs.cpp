@@ -37,30 +37,25 @@ void UseSystemFont() {
 
 void LabelItemProc(SettingsViewer viewer, DialogRef dialog, int16_t item) {
   const SettingsView s = ViewOfWindow(viewer, dialog);
-  ThemeDrawingState state;
-  BeginThemeText(dialog, state);
+  const ThemeTextScope theme(dialog);
   UseSmallFont();
   const Rect box = HostGetItemRect(dialog, item);
   HostDrawText(*s.dialogLabel, &box, kJustifyCentre);
   UseSystemFont();
-  EndThemeText(state);
 }
 
 void StringItemProc(SettingsViewer viewer, DialogRef dialog, int16_t item) {
   const SettingsView s = ViewOfWindow(viewer, dialog);
-  ThemeDrawingState state;
-  BeginThemeText(dialog, state);
+  const ThemeTextScope theme(dialog);
   Str255 text;
   HostGetIndString(s.stringList, kExplanationItem, text);
   const Rect box = HostGetItemRect(dialog, item);
   HostDrawText(text, &box, kJustifyDefault);
-  EndThemeText(state);
 }
 
 void RateItemProc(SettingsViewer viewer, bool erase, DialogRef dialog, int16_t item) {
   const SettingsView s = ViewOfWindow(viewer, dialog);
-  ThemeDrawingState state;
-  BeginThemeText(dialog, state);
+  const ThemeTextScope theme(dialog);
   const Rect box = HostGetItemRect(dialog, item);
   if (erase) EraseRect(&box);
   UseSmallFont();
@@ -71,16 +66,13 @@ void RateItemProc(SettingsViewer viewer, bool erase, DialogRef dialog, int16_t i
   HostDrawText(RateLabel(seconds), &box, kJustifyDefault);
   UseSystemFont();
   ClipToWindow(GetDialogWindow(dialog));
-  EndThemeText(state);
 }
 
 void NoteItemProc(DialogRef dialog, int16_t item) {
-  ThemeDrawingState state;
-  BeginThemeText(dialog, state);
+  const ThemeTextScope theme(dialog);
   UseSmallFont();
   const Str255 text = HostGetItemText(dialog, kNoteTextItem);
   const Rect box = HostGetItemRect(dialog, item);
   TETextBox(text.bytes + 1, text.bytes[0], &box, kJustifyDefault);
   UseSystemFont();
-  EndThemeText(state);
 }

@@ -34,10 +34,27 @@ constexpr int16_t kKeepDialogOpen = 2;
 constexpr double kNoInterval = std::numeric_limits<double>::infinity();
 
 struct Run {
+  Run(const SettingsDialogTraits& t, Handle h) : traits(t), s(t.viewer(h)), settings(h) {
+    GetPort(&savedPort);
+  }
+  // What a service that throws leaves behind is released here with toolbox calls alone, since
+  // no service may be called while the failure travels back to the dispatcher.
+  ~Run() {
+    if (filter != nullptr) DisposeFilterAndClear(filter);
+    DisposeDialogAndClear(dialog);
+    SetPort(savedPort);
+    // The label lives only as long as this call.
+    s.dialogLabel = nullptr;
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
   const SettingsDialogTraits& traits;
   SettingsView s;
   Handle settings;
+  GrafPtr savedPort = nullptr;
   DialogRef dialog = nullptr;
+  ModalFilterUPP filter = nullptr;
   double shortestInterval = kNoInterval;
   bool intervalKnown = false;
   bool computedChoice = false;
@@ -222,11 +239,9 @@ void SendSettings(const Run& run) {
 
 bool RunSettingsDialog(const SettingsDialogTraits& traits, int16_t channel, Handle settings) {
   if (settings == nullptr) return false;
-  Run run{traits, traits.viewer(settings), settings};
+  Run run(traits, settings);
   SettingsView& s = run.s;
   s.ownChannel = channel;
-  GrafPtr savedPort;
-  GetPort(&savedPort);
 
   if (traits.bracketBeforeIntervals) traits.extension.BeginResources();
   FindShortestInterval(run);
@@ -246,11 +261,7 @@ bool RunSettingsDialog(const SettingsDialogTraits& traits, int16_t channel, Hand
   }
   traits.extension.EndResources();
   // Without its dialog there is nothing to show: the channel keeps its settings.
-  if (run.dialog == nullptr) {
-    s.dialogLabel = nullptr;
-    SetPort(savedPort);
-    return false;
-  }
+  if (run.dialog == nullptr) return false;
 
   const WindowRef window = GetDialogWindow(run.dialog);
   Str255 title;
@@ -263,22 +274,19 @@ bool RunSettingsDialog(const SettingsDialogTraits& traits, int16_t channel, Hand
   HostSetItemDrawProc(run.dialog, traits.rateItem, traits.rateProc);
   ShowRecord(run);
 
-  ModalFilterUPP filter = NewModalFilterUPP(WindowPopupFilter);
+  run.filter = NewModalFilterUPP(WindowPopupFilter);
   HostShowDialog(run.dialog);
   int16_t hit = 0;
   do {
     hit = 0;
-    HostModalDialog(filter, &hit);
+    HostModalDialog(run.filter, &hit);
     Act(run, hit);
   } while (hit != kOK && hit != kCancel);
 
-  DisposeFilterAndClear(filter);
+  DisposeFilterAndClear(run.filter);
   const bool confirmed = hit == kOK;
   if (confirmed) SendSettings(run);
   HostHideDialog(run.dialog);
   DisposeDialogAndClear(run.dialog);
-  SetPort(savedPort);
-  // The label lives only as long as this call.
-  s.dialogLabel = nullptr;
   return confirmed;
 }

@@ -11,3 +11,16 @@ void BeginThemeText(DialogRef dialog, ThemeDrawingState& state);
 void EndThemeText(ThemeDrawingState& state);
 
 void ClipToWindow(WindowRef window);
+
+// Theme text for the life of a drawing procedure: a service that throws while it draws still
+// leaves the port's theme state restored.
+class ThemeTextScope {
+ public:
+  explicit ThemeTextScope(DialogRef dialog) { BeginThemeText(dialog, state_); }
+  ~ThemeTextScope() { EndThemeText(state_); }
+  ThemeTextScope(const ThemeTextScope&) = delete;
+  ThemeTextScope& operator=(const ThemeTextScope&) = delete;
+
+ private:
+  ThemeDrawingState state_ = nullptr;
+};

@@ -20,6 +20,16 @@ constexpr int16_t kNoteItem = 8;
 constexpr int16_t kLengthDigits = 5;
 constexpr uint8_t kFormatFlag = 1;
 
+// Holds the dialog for the run; a service that throws leaves it to be disposed of here, with
+// a toolbox call, since no service may be called while the failure travels back.
+struct LoadedDialog {
+  explicit LoadedDialog(DialogRef d) : dialog(d) {}
+  ~LoadedDialog() { DisposeDialogAndClear(dialog); }
+  LoadedDialog(const LoadedDialog&) = delete;
+  LoadedDialog& operator=(const LoadedDialog&) = delete;
+  DialogRef dialog;
+};
+
 Str255 LengthText(double seconds) {
   return HostNumberToString(seconds, kLengthDigits, kFormatFlag);
 }
@@ -29,8 +39,9 @@ Str255 LengthText(double seconds) {
 bool RunWindowDialog(const TessaryExtensionBase& extension, int16_t dialogID,
                      const SettingsView& s) {
   extension.BeginResources();
-  DialogRef dialog = extension.LoadExtensionDialog(dialogID);
+  LoadedDialog loaded(extension.LoadExtensionDialog(dialogID));
   extension.EndResources();
+  DialogRef& dialog = loaded.dialog;
   if (dialog == nullptr) return false;
 
   HostSetItemDrawProc(dialog, kNoteItem, NoteItemProc);

@@ -23,11 +23,29 @@ void TessaryExtensionBase::EndResources() const {
   HostEndExtensionResources(extensionRef_);
 }
 
+namespace {
+
+// A loaded dialog until it is handed to the caller; a service that throws before then leaves
+// it to be disposed of here, with a toolbox call.
+struct DialogHold {
+  ~DialogHold() {
+    if (dialog != nullptr) DisposeDialog(dialog);
+  }
+  DialogRef Release() {
+    const DialogRef held = dialog;
+    dialog = nullptr;
+    return held;
+  }
+  DialogRef dialog;
+};
+
+}  // namespace
+
 DialogRef TessaryExtensionBase::LoadExtensionDialog(int16_t dialogID) const {
-  const DialogRef dialog = HostLoadDialog(dialogID);
+  DialogHold hold{HostLoadDialog(dialogID)};
   // A dialog that could not be loaded has no window to register.
-  if (dialog != nullptr) RegisterExtensionDialog(dialog, dialogID, 0);
-  return dialog;
+  if (hold.dialog != nullptr) RegisterExtensionDialog(hold.dialog, dialogID, 0);
+  return hold.Release();
 }
 
 void TessaryExtensionBase::RegisterExtensionDialog(DialogRef dialog, int16_t dialogID,

@@ -71,7 +71,6 @@ class DialogFaults : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(DialogFaults, EveryPointOfBothDialogs) {
   const DialogCase& c = GetParam();
   for (Fault fault : kAllFaults) {
-    int leavingObjects = 0;
     const int points = WalkPoints<Outcome>(
         fault, [&](FaultRun& run) { return RunDialogs(run, c.function); },
         [&](int, const Outcome& counted, const RunRecord& countedRecord, const Outcome& faulted,
@@ -86,11 +85,8 @@ TEST_P(DialogFaults, EveryPointOfBothDialogs) {
           EXPECT_TRUE(faulted.confirmedAgain);
           EXPECT_TRUE(SameMessages(faulted.sentAgain, counted.sent))
               << "the dialog run again sends other messages";
-          if (WithoutDialogObjects(record.left) != record.left) ++leavingObjects;
-        },
-        {.modulePath = {}, .dialogObjectsLeftByAThrow = true});
-    std::printf("%s: %d points of %s, %d leaving a filter descriptor or theme state\n", c.name,
-                points, FaultName(fault).c_str(), leavingObjects);
+        });
+    std::printf("%s: %d points of %s\n", c.name, points, FaultName(fault).c_str());
   }
 }
 

@@ -127,24 +127,13 @@ bool LeftByAThrow(const std::string& breach) {
       "HostBeginExtensionResources was left open ",
       "it was neither disposed of, adopted nor returned as settings.",
       " was shown with HostShowDialog and never hidden with HostHideDialog.",
-      " from HostLoadDialog before the call ended.",
+      // The module disposes of its dialogs as the failure passes, but cannot hide them first.
+      " while it was shown, without HostHideDialog.",
   };
   for (const char* words : kLeftBehind) {
     if (breach.find(words) != std::string::npos) return true;
   }
   return false;
-}
-
-bool DialogObjectLeftByAThrow(const std::string& breach) {
-  return breach.find(" filter routine descriptor with NewModalFilterUPP and disposed of 0 ") !=
-             std::string::npos ||
-         breach.find(" saved theme drawing state undisposed.") != std::string::npos;
-}
-
-ToolboxLoad WithoutDialogObjects(ToolboxLoad left) {
-  if (left.filtersUndisposed == 1) left.filtersUndisposed = 0;
-  if (left.themeStates == 1) left.themeStates = 0;
-  return left;
 }
 
 ToolboxLoad LeftInTheToolboxByAThrowFrom(const std::string& service) {

@@ -83,8 +83,9 @@ void PrintTo(const ToolboxLoad& load, std::ostream* out);
 // the host while the host's exception unwinds its frames (a second exception there would end
 // the process), so what it got from the host and had not yet given back stays with the host,
 // which takes it back at the end of the call: data blocks not released, the busy and resource
-// brackets left open, handles of HostNewHandle neither disposed of nor handed over, dialogs of
-// HostLoadDialog shown and not hidden or disposed of, handles left locked.
+// brackets left open, handles of HostNewHandle neither disposed of nor handed over, handles left
+// locked, and dialogs of HostLoadDialog disposed of without being hidden (platform objects that
+// need no service to go, the module gives back as the failure passes).
 bool LeftByAThrow(const std::string& breach);
 
 // What a throw from a service leaves in the toolbox. A handle handed to HostAdoptHandle is the
@@ -92,17 +93,8 @@ bool LeftByAThrow(const std::string& breach);
 // loss, not the module's.
 ToolboxLoad LeftInTheToolboxByAThrowFrom(const std::string& service);
 
-// The platform objects that the module's dialogs own and leave behind when a service throws
-// while they hold them: the settings dialog's filter descriptor, and the theme drawing state
-// that an item's drawing procedure saved. Disposing of them calls no service, so the module
-// could give them back while the exception passes; until it does, the dialog walk lets a throw
-// leave them (WalkOptions) and counts the points that do.
-bool DialogObjectLeftByAThrow(const std::string& breach);
-ToolboxLoad WithoutDialogObjects(ToolboxLoad left);
-
 struct WalkOptions {
   std::string modulePath;  // as for FaultRun
-  bool dialogObjectsLeftByAThrow = false;
 };
 
 // The breaches, the reports and the points of a run, gathered before its host goes.
@@ -124,7 +116,6 @@ RunRecord RecordOf(FaultRun& run);
 // breaches, of the kinds above. Answers the number of points.
 template <class Outcome, class Run, class Check>
 int WalkPoints(Fault fault, Run run, Check check, const WalkOptions& options = {}) {
-  const bool dialogObjects = fault == Fault::Throw && options.dialogObjectsLeftByAThrow;
   const auto walk = [&](int k, Outcome& outcome) {
     const ToolboxLoad before = ToolboxLoad::Now();
     RunRecord record;
@@ -148,13 +139,11 @@ int WalkPoints(Fault fault, Run run, Check check, const WalkOptions& options = {
     const RunRecord record = walk(k, faulted);
     SCOPED_TRACE(record.thrownBy);
     EXPECT_TRUE(record.fired) << "the run did not reach the point";
-    EXPECT_EQ(dialogObjects ? WithoutDialogObjects(record.left) : record.left,
+    EXPECT_EQ(record.left,
               fault == Fault::Throw ? LeftInTheToolboxByAThrowFrom(record.thrownBy) : ToolboxLoad{})
         << "left behind";
     for (const std::string& breach : record.breachesWhileArmed) {
-      EXPECT_TRUE(fault == Fault::Throw &&
-                  (LeftByAThrow(breach) || (dialogObjects && DialogObjectLeftByAThrow(breach))))
-          << breach;
+      EXPECT_TRUE(fault == Fault::Throw && LeftByAThrow(breach)) << breach;
     }
     for (const std::string& breach : record.breachesAfter) ADD_FAILURE() << "later: " << breach;
     check(k, counted, countedRecord, faulted, record);
