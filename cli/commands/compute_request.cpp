@@ -90,6 +90,7 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
       {"to", "SECONDS", "the picture ends here (default: the recording's end)"},
 #endif
       {"module", "PATH", "the module to load (default: the rmsnoise.so of this build)"},
+      {"timing", "", "print where the run's time went: reading, computing, inside the module"},
   };
   options.insert(options.end(), extra.begin(), extra.end());
   return options;

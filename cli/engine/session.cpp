@@ -308,4 +308,8 @@ Recording Session::loaded() const {
   return result;
 }
 
+double Session::secondsInModule() const {
+  return host_->secondsInEntries();
+}
+
 }  // namespace modhost

@@ -48,6 +48,8 @@ class Session {
   Recording sample(const RunLengths& runs);
   // The source and companion channels as loaded.
   Recording loaded() const;
+  // Seconds spent inside the module's entries so far.
+  double secondsInModule() const;
 
  private:
   // Document channel of the computed channel of the i-th source.

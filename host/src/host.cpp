@@ -1,5 +1,6 @@
 #include "hostkit/host.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "hostkit/error.h"
@@ -69,12 +70,14 @@ intptr_t Host::call(Function function, int16_t selector, SelectorParams& params)
     if (before > 0) UseResFile(before);
   };
   intptr_t result;
+  const auto entered = std::chrono::steady_clock::now();
   try {
     result = module_->entry(function)(selector, &params, &table_.table());
   } catch (...) {
     finish();
     throw;
   }
+  inEntries_ += std::chrono::steady_clock::now() - entered;
   if (selector == kSelNewSettings && result != 0) {
     checks_.handedOver(reinterpret_cast<Handle>(result));
   }

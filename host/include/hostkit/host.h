@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -82,6 +83,10 @@ class Host {
   void clearDeliveredSettings() { delivered_.clear(); }
   // The dialogs given to the module and the script they are run with.
   DialogRunner& dialogs() { return dialogs_; }
+
+  // Wall-clock time spent inside the module's entries so far, in seconds (the services the
+  // module calls included).
+  double secondsInEntries() const { return std::chrono::duration<double>(inEntries_).count(); }
 
   // One entry call: the active host for its duration, the module's resource file current,
   // the contract checks at its end, then the setting messages it sent delivered.
@@ -166,6 +171,7 @@ class Host {
   Document document_;
   HostKnobs knobs_;
   std::atomic<bool> abortFlag_{false};
+  std::chrono::steady_clock::duration inEntries_{};
   bool checksOn_ = true;
   std::vector<std::string> breaches_;
   std::vector<std::string> errors_;
