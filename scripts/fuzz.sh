@@ -26,7 +26,9 @@ for target in "${targets[@]}"; do
   echo "== $target: $seconds s" >&2
   log="$findings/$target/log.txt"
   # shellcheck disable=SC2086
-  if build/fuzz/fuzz/"$target" ${options[$target]:-} -max_total_time="$seconds" -timeout=30 \
+  # A fixed seed makes a run repeat the same inputs, as far as its time lets it go.
+  if build/fuzz/fuzz/"$target" ${options[$target]:-} -seed="${FUZZ_SEED:-1}" \
+      -max_total_time="$seconds" -timeout=30 \
       -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$findings/$target/" \
       "$scratch/$target" >"$log" 2>&1; then
