@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the sanitized native build and the i386 build, runs every test in both, then runs
-# each fuzzer for a bounded time.
+# Builds the sanitized native build and the i386 build, runs each fuzzer for a bounded time,
+# then runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,11 +11,12 @@ for preset in native-asan i386; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-for preset in native-asan i386; do
-  echo "== $preset: tests" >&2
-  ctest --preset "$preset" -j "$jobs"
-done
 
 # Every fuzzer for a bounded time from its seed corpus (FUZZ_SECONDS each, default 60).
 echo "== fuzzers" >&2
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+for preset in native-asan i386; do
+  echo "== $preset: tests" >&2
+  ctest --preset "$preset" -j "$jobs"
+done
