@@ -13,6 +13,7 @@
 #include "framework/document.h"
 #include "framework/host_services.h"
 #include "framework/sampling_buffers.h"
+#include "framework/sampling_events.h"
 #include "framework/window_length.h"
 #include "noise/noise_extension.h"
 #include "noise/noise_value.h"
@@ -67,21 +68,9 @@ void StartSampling(NoiseSettings& r) {
 }  // namespace
 
 void NoiseExtension::SamplingEvent(int16_t eventCode, LocalDataType** settings) {
-  NoiseSettings* r = NoiseRecord(settings);
-  if (r == nullptr) return;
-  switch (eventCode) {
-    case kSamplingPrepare:
-      PrepareSampling(*r);
-      break;
-    case kSamplingStart:
-      StartSampling(*r);
-      break;
-    case kSamplingStop:
-      DisposeRings(*r);
-      break;
-    default:
-      break;
-  }
+  static constexpr SamplingSteps<NoiseSettings> kSteps{PrepareSampling, StartSampling,
+                                                       DisposeRings};
+  HandleSamplingEvent(eventCode, NoiseRecord(settings), kSteps);
 }
 
 void NoiseExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t bufferLength,

@@ -6,6 +6,7 @@
 #include "framework/function_settings.h"
 #include "framework/host_services.h"
 #include "framework/sampling_buffers.h"
+#include "framework/sampling_events.h"
 #include "framework/window_length.h"
 #include "rms/rms_extension.h"
 #include "rms/rms_value.h"
@@ -55,24 +56,15 @@ void StartSampling(RMSSettings& r) {
   r.sumOfSquares = 0.0;
 }
 
+void StopSampling(RMSSettings& r) {
+  DisposeHandleAndClear(r.ringBuffer);
+}
+
 }  // namespace
 
 void RMSExtension::SamplingEvent(int16_t eventCode, LocalDataType** settings) {
-  RMSSettings* r = RMSRecord(settings);
-  if (r == nullptr) return;
-  switch (eventCode) {
-    case kSamplingPrepare:
-      PrepareSampling(*r);
-      break;
-    case kSamplingStart:
-      StartSampling(*r);
-      break;
-    case kSamplingStop:
-      DisposeHandleAndClear(r->ringBuffer);
-      break;
-    default:
-      break;
-  }
+  static constexpr SamplingSteps<RMSSettings> kSteps{PrepareSampling, StartSampling, StopSampling};
+  HandleSamplingEvent(eventCode, RMSRecord(settings), kSteps);
 }
 
 void RMSExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t bufferLength,
