@@ -1,7 +1,8 @@
-// Plain loops that compute the same moving-window outputs over one stretch held in one array:
-// the yardstick the module's throughput is measured against.
+// Plain loops that compute the same outputs over one stretch held in one array: the yardstick
+// the module's throughput is measured against.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -44,5 +45,25 @@ inline void ReferenceMovingSD(const std::vector<float>& x, int32_t n, std::vecto
     }
     const double variance = (s2 - s1 * s1 / count) / count;
     out[size_t(j)] = float(std::sqrt(variance > 0 ? variance : 0.0));
+  }
+}
+
+// Block-mode standard deviation in two plain passes over each window of n (the last may be
+// shorter): one for the mean, one for the squared deviations from it; every output of a window
+// gets its value.
+inline void ReferenceBlockSD(const std::vector<float>& x, int32_t n, std::vector<float>& out) {
+  const size_t length = x.size();
+  for (size_t w = 0; w < length; w += size_t(n)) {
+    const size_t end = std::min(length, w + size_t(n));
+    double sum = 0.0;
+    for (size_t i = w; i < end; ++i) sum += x[i];
+    const double mean = sum / double(end - w);
+    double deviations = 0.0;
+    for (size_t i = w; i < end; ++i) {
+      const double d = double(x[i]) - mean;
+      deviations += d * d;
+    }
+    const float value = float(std::sqrt(deviations / double(end - w)));
+    for (size_t i = w; i < end; ++i) out[i] = value;
   }
 }
