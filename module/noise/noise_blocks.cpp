@@ -1,11 +1,95 @@
 // Consecutive windows of n positions laid from the stretch's first sample (the last one of the
 // stretch may be shorter). Each window is read twice: once for its mean, once for the squared
-// deviations from it.
+// deviations from it, each pass through a cursor of its own.
 #include "noise/noise_blocks.h"
 
 #include <algorithm>
 
 #include "noise/stretch_stream.h"
+
+namespace {
+
+constexpr auto kIdentity = [](float x, int64_t) { return double(x); };
+
+auto DeviationFrom(double mean) {
+  return [mean](float x, int64_t) {
+    const double d = double(x) - mean;
+    return d * d;
+  };
+}
+
+// The two passes over the windows. Each readies its stream for as far as the block it reaches
+// goes, so that the windows inside that block are read from there, summed as SumSamples sums a
+// run; a window that crosses into another block, or meets one without data, is summed through
+// the streams.
+class BlockPasses {
+ public:
+  BlockPasses(const NoiseRequest& q, SourceReader& reader, int64_t from)
+      : q_(q),
+        reader_(reader),
+        meanPass_(q.relFirst, q.relLast, from),
+        deviationPass_(q.relFirst, q.relLast, from) {}
+
+  // The sum of squared deviations over the window w..e from its mean. A block whose data
+  // cannot be had ends the sum that reached it; the mean is still formed over the whole window.
+  double Deviations(int64_t w, int64_t e) {
+    const int64_t count = e - w + 1;
+    if (e >= heldEnd_ || w < held_) Hold(w, e);
+    if (w >= held_ && e < heldEnd_) return HeldDeviations(w, count);
+    meanPass_.MoveTo(w);
+    const double mean = SumSamples(meanPass_, reader_, count, kIdentity).sum / double(count);
+    deviationPass_.MoveTo(w);
+    return SumSamples(deviationPass_, reader_, count, DeviationFrom(mean)).sum;
+  }
+
+  // The windows of n from w on that lie whole in the runs held and whose values are asked for
+  // at all their n positions, shown positions after them; answers the first window not done.
+  int64_t WholeWindows(int64_t w, int64_t shown) {
+    const int64_t n = q_.n;
+    const int64_t last = std::min(heldEnd_, q_.end - shown);
+    if (w + shown < q_.start) return w;
+    for (; w >= held_ && w + n <= last; w += n) {
+      const float v = q_.value(HeldDeviations(w, n), q_.n);
+      std::fill_n(q_.output + w + shown, n, v);
+    }
+    return w;
+  }
+
+ private:
+  // Deviations over count positions from w on, in the runs held, summed as SumSamples sums a run.
+  double HeldDeviations(int64_t w, int64_t count) const {
+    const double mean = (0.0 + SumRun(meanRun_ + (w - held_), count, 0, kIdentity)) / double(count);
+    return 0.0 + SumRun(deviationRun_ + (w - held_), count, 0, DeviationFrom(mean));
+  }
+
+  // Readies the mean pass at w for the rest of the block that holds w and, when that holds the
+  // window w..e, the deviation pass too: the blocks are fetched in the order in which the passes
+  // read them window by window.
+  void Hold(int64_t w, int64_t e) {
+    held_ = heldEnd_ = w;
+    int64_t steps = q_.relLast - w + 1;
+    meanPass_.MoveTo(w);
+    if (!meanPass_.Ready(reader_, steps) || !meanPass_.inside() || w + steps <= e) return;
+    int64_t same = steps;
+    deviationPass_.MoveTo(w);
+    if (!deviationPass_.Ready(reader_, same) || !deviationPass_.inside() || same != steps) return;
+    meanRun_ = meanPass_.samples();
+    deviationRun_ = deviationPass_.samples();
+    heldEnd_ = w + steps;
+  }
+
+  const NoiseRequest& q_;
+  SourceReader& reader_;
+  StretchStream meanPass_;
+  StretchStream deviationPass_;
+  // Both passes hold the positions held_ .. heldEnd_ - 1 of one block, from these samples on.
+  int64_t held_ = 0;
+  int64_t heldEnd_ = 0;
+  const float* meanRun_ = nullptr;
+  const float* deviationRun_ = nullptr;
+};
+
+}  // namespace
 
 void ComputeNoiseBlocks(const NoiseRequest& q, SourceReader& reader) {
   const int64_t n = q.n;
@@ -16,26 +100,16 @@ void ComputeNoiseBlocks(const NoiseRequest& q, SourceReader& reader) {
   int64_t w = holdingZero;
   if (q.alignTrailing && holdingZero - n >= q.relFirst) w -= n;
   const int64_t shown = q.alignTrailing ? n : 0;
-  StretchStream meanPass(q.relFirst, q.relLast, w);
-  StretchStream deviationPass(q.relFirst, q.relLast, w);
-  for (; w < q.end; w += n) {
+  BlockPasses passes(q, reader, w);
+  while (w < q.end) {
     int64_t e = w + n - 1;
-    if (e + shown < q.start) continue;
+    if (e + shown < q.start) {
+      w += n;
+      continue;
+    }
     e = std::min(e, q.relLast);
     if (q.alignTrailing && w == q.relFirst) q.Fill(w, e, 0.0f);
-    const int64_t count = e - w + 1;
-
-    // A block whose data cannot be had ends the sum that reached it; the window's value is
-    // still formed over the whole window.
-    meanPass.MoveTo(w);
-    const double mean =
-        SumSamples(meanPass, reader, count, [](float x, int64_t) { return double(x); }).sum /
-        double(count);
-    deviationPass.MoveTo(w);
-    const double deviations = SumSamples(deviationPass, reader, count, [&](float x, int64_t) {
-                                const double d = double(x) - mean;
-                                return d * d;
-                              }).sum;
-    q.Fill(w + shown, e + shown, q.value(deviations, int32_t(count)));
+    q.Fill(w + shown, e + shown, q.value(passes.Deviations(w, e), int32_t(e - w + 1)));
+    w = passes.WholeWindows(w + n, shown);
   }
 }

@@ -1,14 +1,15 @@
 // The output window of position p is W(p) = [p - a, p + b]; each sample i in it is compared with
 // mu(i), the mean of the stretch samples in its mean window C(i) = [i - h, i - h + n - 1], the
-// same window whichever block of the stretch is asked for. A ring holds mu(i) for the positions
-// of the current output window, so that a sample leaves the sum of squared deviations with the
-// very term it entered with. Four streams read the source: the samples entering and leaving the
-// output window, and those entering and leaving the mean window.
+// same window whichever block of the stretch is asked for. A ring holds, for the positions of
+// the current output window, the term (x(i) - mu(i))^2 that each entered the sum of squared
+// deviations with, so that it leaves with that very term. Three streams read the source: the
+// samples entering the output window, and those entering and leaving the mean window.
 //
-// The fast paths run the sums plain and look at each value where it leaves a sum; a value that
-// is not finite leaving one hands the step to the slow path, which sums that window afresh
-// through a stream of its own and keeps the sum split (running_sum.h) until the window holds
-// finite values alone.
+// The fast paths run the sums plain. A value that is not finite leaving one hands the step to
+// the slow path, which sums that window afresh and keeps the sum split (running_sum.h) until
+// the window holds finite values alone. While both sums are finite their windows hold finite
+// values alone, and for a run no longer than a window nothing that enters can leave: such runs
+// look at no value.
 #include "noise/noise_moving.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ struct MeanWindow {
 
 class MovingWindows {
  public:
-  MovingWindows(const NoiseRequest& q, SourceReader& reader, float* ring)
+  MovingWindows(const NoiseRequest& q, SourceReader& reader, double* ring)
       : q_(q),
         reader_(reader),
         ring_(ring),
@@ -52,7 +53,6 @@ class MovingWindows {
         windowStart_(q.start - a_),
         first_(std::max(windowStart_, q.relFirst)),
         last_(std::min<int64_t>(q.start + b_, q.relLast)),
-        leaving_(q.relFirst, q.relLast, windowStart_),
         entering_(q.relFirst, q.relLast, first_),
         meanLeaving_(q.relFirst, q.relLast, first_ - h_),
         meanEntering_(q.relFirst, q.relLast, first_ - h_) {}
@@ -65,17 +65,22 @@ class MovingWindows {
   }
 
  private:
-  // The ring receives mu(i) for the stretch positions i of W(start), in its slots from
-  // i - (start - a) on, and the mean window is left at C(start + b), where the running steps
-  // take it on.
+  // The ring slot of position i of the output windows, from i = start - a in slot 0 on.
+  int32_t SlotOf(int64_t i) const { return int32_t((i - windowStart_) % n_); }
+
+  // The ring receives mu(i) for the stretch positions i of W(start), in their slots, and the
+  // mean window is left at C(start + b), where the running steps take it on.
   bool PrepareMeans() {
-    int32_t slot = int32_t(first_ - windowStart_);
+    int32_t slot = SlotOf(first_);
     const SampleSum first =
         SumSamples(meanEntering_, reader_, n_, [](float x, int64_t) { return double(x); });
     if (!first.complete) return false;
     means_.sum.SetPlain(first.sum);
     means_.count = int32_t(first.count);
     ring_[slot] = means_.Mean();
+    // The window slides less than its length here, so what leaves it was in the first sum: a
+    // finite one means that nothing leaving need be looked at.
+    const bool look = !std::isfinite(first.sum);
     for (int64_t remaining = q_.start + b_ - first_; remaining > 0;) {
       int64_t steps = remaining;
       int64_t done = 0;
@@ -83,8 +88,14 @@ class MovingWindows {
         if (!meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
           return false;
         }
-        done = meanLeaving_.inside() && meanEntering_.inside() ? PrepareRun<true>(steps, slot)
-                                                               : PrepareRun<false>(steps, slot);
+        const bool allInside = meanLeaving_.inside() && meanEntering_.inside();
+        if (!look) {
+          done = allInside ? PrepareRun<true, false>(steps, slot)
+                           : PrepareRun<false, false>(steps, slot);
+        } else {
+          done = allInside ? PrepareRun<true, true>(steps, slot)
+                           : PrepareRun<false, true>(steps, slot);
+        }
         meanLeaving_.Advance(done);
         meanEntering_.Advance(done);
       }
@@ -100,9 +111,10 @@ class MovingWindows {
   }
 
   // Slides the mean window over a readied run, storing each mean after the slot it is given;
-  // answers the steps taken, which stop before a sample that is not finite leaves. Where both
-  // streams lie in the stretch, the count stays as it is and the division by it is made once.
-  template <bool kAllInside>
+  // answers the steps taken, which with kLook stop before a sample that is not finite leaves.
+  // Where both streams lie in the stretch, the count stays as it is and the division by it is
+  // made once.
+  template <bool kAllInside, bool kLook>
   int64_t PrepareRun(int64_t steps, int32_t& slot) {
     const float* leaving = meanLeaving_.samples();
     const float* entering = meanEntering_.samples();
@@ -111,7 +123,7 @@ class MovingWindows {
     const double perSample = 1.0 / double(count);
     int64_t k = 0;
     for (; k < steps; ++k) {
-      if ((kAllInside || leaving != nullptr) && !std::isfinite(leaving[k])) break;
+      if (kLook && (kAllInside || leaving != nullptr) && !std::isfinite(leaving[k])) break;
       if (kAllInside) {
         sum += double(entering[k]) - double(leaving[k]);
       } else {
@@ -148,8 +160,14 @@ class MovingWindows {
     }
     const int64_t from = meanLeaving_.position() + 1;
     const bool slid = means_.sum.Slide(in, out, [&](SplitSum& fresh) {
-      return SplitAfresh(
-          from, n_, [](float x, int64_t) { return double(x); }, fresh);
+      StretchStream stream(q_.relFirst, q_.relLast, from);
+      const SampleSum finite = SumSamples(stream, reader_, n_, [&](float x, int64_t) {
+        if (std::isfinite(x)) return double(x);
+        fresh.Add(x);
+        return 0.0;
+      });
+      fresh.Add(finite.sum);
+      return finite.complete;
     });
     if (!slid) return false;
     meanLeaving_.Advance(1);
@@ -158,13 +176,14 @@ class MovingWindows {
     return true;
   }
 
-  // The sum over the stretch positions of W(start); a block without data ends it early, and
-  // what was summed is still shown.
+  // The sum over the stretch positions of W(start), whose terms replace their means in the
+  // ring; a block without data ends it early, and what was summed is still shown.
   bool FirstOutput() {
-    const float* means = ring_ + (first_ - windowStart_);
+    double* terms = ring_ + SlotOf(first_);
     const SampleSum d = SumSamples(entering_, reader_, last_ - first_ + 1, [&](float x, int64_t k) {
-      const double deviation = double(x) - double(means[k]);
-      return deviation * deviation;
+      const double deviation = double(x) - terms[k];
+      terms[k] = deviation * deviation;
+      return terms[k];
     });
     deviations_.SetPlain(d.sum);
     count_ = int32_t(last_ - first_ + 1);
@@ -173,7 +192,7 @@ class MovingWindows {
     return d.complete;
   }
 
-  // One position per step: a sample leaves the output window and one enters it, and the mean
+  // One position per step: a term leaves the output window and one enters it, and the mean
   // window moves on to the entering position's. Runs are cut at block ends, at the stretch's
   // bounds and at every abort check, so that each stream is on one side of the bounds and in
   // one block for the whole run. A step that a fast run stops before, and every step while a
@@ -183,16 +202,30 @@ class MovingWindows {
     for (int64_t j = q_.start + 1; j < q_.end;) {
       const int64_t nextCheck = (j + kAbortCheckMask) & ~int64_t(kAbortCheckMask);
       int64_t steps = std::min<int64_t>(q_.end - j, nextCheck - j + 1);
+      // The position whose term leaves at j; before the stretch, none does.
+      const int64_t leaving = j - a_ - 1;
+      if (leaving < q_.relFirst) steps = std::min(steps, q_.relFirst - leaving);
       int64_t done = 0;
       if (!means_.sum.split() && !deviations_.split()) {
-        if (!leaving_.Ready(reader_, steps) || !entering_.Ready(reader_, steps) ||
-            !meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
+        if (!entering_.Ready(reader_, steps) || !meanLeaving_.Ready(reader_, steps) ||
+            !meanEntering_.Ready(reader_, steps)) {
           return;
         }
-        const bool allInside = leaving_.inside() && entering_.inside() && meanLeaving_.inside() &&
-                               meanEntering_.inside();
-        done = allInside ? Steps<true>(j, steps, slot) : Steps<false>(j, steps, slot);
-        leaving_.Advance(done);
+        const bool allInside = leaving >= q_.relFirst && entering_.inside() &&
+                               meanLeaving_.inside() && meanEntering_.inside();
+        // Finite sums hold finite values alone, and in a run no longer than a window nothing
+        // that enters leaves: such a run need not look at what leaves.
+        const bool unseen =
+            steps <= n_ && std::isfinite(means_.sum.plain()) && std::isfinite(deviations_.plain());
+        if (!allInside) {
+          done = Steps<false, false, true>(j, steps, slot);
+        } else if (q_.value.power) {
+          done = unseen ? Steps<true, true, false>(j, steps, slot)
+                        : Steps<true, true, true>(j, steps, slot);
+        } else {
+          done = unseen ? Steps<true, false, false>(j, steps, slot)
+                        : Steps<true, false, true>(j, steps, slot);
+        }
         entering_.Advance(done);
         meanLeaving_.Advance(done);
         meanEntering_.Advance(done);
@@ -210,41 +243,39 @@ class MovingWindows {
   }
 
   // The running steps of positions j .. j + steps - 1 of a readied run, with ring slot the one
-  // that the first step reads; answers the steps taken, which stop before a value that is not
-  // finite leaves a sum. Where every stream lies in the stretch, the counts stay as they are and
-  // the divisions by them are made once.
-  template <bool kAllInside>
+  // that the first step reads; answers the steps taken, which with kLook stop before a value
+  // that is not finite leaves a sum. Where every stream lies in the stretch, the counts stay as
+  // they are, the divisions by them are made once and the output kind is kPower.
+  template <bool kAllInside, bool kPower, bool kLook>
   int64_t Steps(int64_t j, int64_t steps, int32_t& slot) {
-    const float* leaving = leaving_.samples();
+    const bool leaves = kAllInside || j - a_ - 1 >= q_.relFirst;
     const float* entering = entering_.samples();
     const float* meanLeaving = meanLeaving_.samples();
     const float* meanEntering = meanEntering_.samples();
-    float* const ring = ring_;
+    double* const ringEnd = ring_ + n_;
+    double* at = ring_ + slot;
     float* const output = q_.output + j;
     double meanSum = means_.sum.plain();
     int32_t meanCount = means_.count;
     double deviations = deviations_.plain();
     int32_t count = count_;
-    int32_t at = slot;
     const double perSample = 1.0 / double(meanCount);
     const NoiseValueForm value = q_.value;
     const NoiseValuesOver valueOverCount(value, count);
     double sums[kLongestRun];
     int32_t counts[kLongestRun];
     const auto form = [&](int64_t k) {
-      output[k] = kAllInside ? valueOverCount(sums[k]) : value(sums[k], counts[k]);
+      output[k] = kAllInside ? valueOverCount.Of<kPower>(sums[k]) : value(sums[k], counts[k]);
     };
     int64_t k = 0;
     for (; k < steps; ++k) {
-      double leavingTerm = 0.0;
-      if (kAllInside || leaving != nullptr) {
-        const double d = double(leaving[k]) - double(ring[at]);
-        leavingTerm = d * d;
-      }
-      if (!std::isfinite(leavingTerm)) break;
+      const double leavingTerm = leaves ? *at : 0.0;
+      double meanOut = 0.0;
+      if (kAllInside || meanLeaving != nullptr) meanOut = double(meanLeaving[k]);
+      // Either value not finite makes the sum not finite: finite ones cannot overflow a double.
+      if (kLook && !std::isfinite(leavingTerm + meanOut)) break;
       if (kAllInside || meanLeaving != nullptr) {
-        if (!std::isfinite(meanLeaving[k])) break;
-        meanSum -= double(meanLeaving[k]);
+        meanSum -= meanOut;
         --meanCount;
       }
       if (kAllInside || meanEntering != nullptr) {
@@ -253,15 +284,15 @@ class MovingWindows {
       }
       const float mean =
           kAllInside ? float(meanSum * perSample) : float(meanSum / double(meanCount));
-      if (kAllInside || leaving != nullptr) --count;
+      if (leaves) --count;
       double enteringTerm = 0.0;
       if (kAllInside || entering != nullptr) {
         const double d = double(entering[k]) - double(mean);
         enteringTerm = d * d;
         ++count;
       }
-      ring[at] = mean;
-      if (++at == n_) at = 0;
+      *at = enteringTerm;
+      if (++at == ringEnd) at = ring_;
       deviations = (enteringTerm + deviations) - leavingTerm;
       sums[k] = deviations;
       if (!kAllInside) counts[k] = count;
@@ -272,22 +303,21 @@ class MovingWindows {
     means_.count = meanCount;
     deviations_.SetPlain(deviations);
     count_ = count;
-    slot = at;
+    slot = int32_t(at - ring_);
     return k;
   }
 
   // The running step of position j by the slow path, with ring slot the one it reads. A sum
-  // that a value that is not finite leaves is summed afresh over its window, as the step leaves
-  // it: the mean window of the entering position, or W(j) with the means in the ring.
+  // that a value that is not finite leaves is summed afresh over its window as the step leaves
+  // it: the mean window of the entering position, or the terms of W(j) in the ring.
   bool SlowStep(int64_t j, int32_t& slot) {
     int64_t one = 1;
-    if (!leaving_.Ready(reader_, one) || !entering_.Ready(reader_, one)) return false;
+    if (!entering_.Ready(reader_, one)) return false;
     float mean;
     if (!SlideMeansSlowly(mean)) return false;
     double leavingTerm = 0.0;
-    if (leaving_.inside()) {
-      const double d = double(leaving_.samples()[0]) - double(ring_[slot]);
-      leavingTerm = d * d;
+    if (j - a_ - 1 >= q_.relFirst) {
+      leavingTerm = ring_[slot];
       --count_;
     }
     double enteringTerm = 0.0;
@@ -296,46 +326,22 @@ class MovingWindows {
       enteringTerm = d * d;
       ++count_;
     }
-    ring_[slot] = mean;
+    ring_[slot] = enteringTerm;
     if (++slot == n_) slot = 0;
     const int64_t from = std::max<int64_t>(j - a_, q_.relFirst);
     const int64_t to = std::min<int64_t>(j + b_, q_.relLast);
-    const int32_t fromSlot = int32_t((from - windowStart_) % n_);
-    const bool slid = deviations_.Slide(enteringTerm, leavingTerm, [&](SplitSum& fresh) {
-      return SplitAfresh(
-          from, to - from + 1,
-          [&](float x, int64_t k) {
-            const int64_t m = fromSlot + k < n_ ? fromSlot + k : fromSlot + k - n_;
-            const double d = double(x) - double(ring_[m]);
-            return d * d;
-          },
-          fresh);
+    deviations_.Slide(enteringTerm, leavingTerm, [&](SplitSum& fresh) {
+      for (int64_t i = from; i <= to; ++i) fresh.Add(ring_[SlotOf(i)]);
+      return true;
     });
-    if (!slid) return false;
-    leaving_.Advance(1);
     entering_.Advance(1);
     q_.output[j] = q_.value(deviations_.Value(), count_);
     return true;
   }
 
-  // term(x, k) over the stretch samples x at count positions from `from` on, k numbering them
-  // from 0, split afresh into fresh, through a stream of its own. False when data cannot be had.
-  template <class Term>
-  bool SplitAfresh(int64_t from, int64_t count, Term term, SplitSum& fresh) {
-    StretchStream stream(q_.relFirst, q_.relLast, from);
-    const SampleSum finite = SumSamples(stream, reader_, count, [&](float x, int64_t k) {
-      const double v = term(x, k);
-      if (std::isfinite(v)) return v;
-      fresh.Add(v);
-      return 0.0;
-    });
-    fresh.Add(finite.sum);
-    return finite.complete;
-  }
-
   const NoiseRequest& q_;
   SourceReader& reader_;
-  float* ring_;
+  double* ring_;
   const int32_t n_;
   const int32_t a_;            // positions of the output window before its position
   const int32_t b_;            // and after it
@@ -343,7 +349,6 @@ class MovingWindows {
   const int64_t windowStart_;  // start - a, the position of ring slot 0
   const int64_t first_;        // the stretch positions of W(start)
   const int64_t last_;
-  StretchStream leaving_;
   StretchStream entering_;
   StretchStream meanLeaving_;
   StretchStream meanEntering_;
@@ -355,13 +360,14 @@ class MovingWindows {
 }  // namespace
 
 void ComputeNoiseMoving(const NoiseRequest& q, SourceReader& reader) {
-  // A ring whose size in bytes does not fit the allocator's count is memory that cannot be had.
-  const int64_t ringBytes = 4 * int64_t(q.n) + 4;
+  // Room for a term per position of the output window and one more. A ring whose size in bytes
+  // does not fit the allocator's count is memory that cannot be had.
+  const int64_t ringBytes = int64_t(sizeof(double)) * (int64_t(q.n) + 1);
   const Handle ring = ringBytes <= INT32_MAX ? HostNewHandle(int32_t(ringBytes)) : nullptr;
   if (ring == nullptr) {
     q.Fill(q.start, q.end - 1, float(kNeg32767Over32768));
     return;
   }
-  MovingWindows(q, reader, reinterpret_cast<float*>(*ring)).Run();
+  MovingWindows(q, reader, reinterpret_cast<double*>(*ring)).Run();
   HostDisposeHandle(ring);
 }

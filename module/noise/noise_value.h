@@ -31,9 +31,19 @@ class NoiseValuesOver {
         factor_(form.power ? form.scale / (double(count) * kPos125Over128) : 1.0 / double(count)) {}
 
   float operator()(double sumSqDev) const {
-    if (sumSqDev < 0.0) return 0.0f;
-    if (power_) return float(sumSqDev * factor_);
-    return float(std::sqrt(sumSqDev * factor_) * scale_);
+    return power_ ? Of<true>(sumSqDev) : Of<false>(sumSqDev);
+  }
+
+  // The value for an output kind known where it is formed. A sum that rounding has made
+  // negative gives 0, as the factor and the scale are positive; the test does not branch.
+  template <bool kPower>
+  float Of(double sumSqDev) const {
+    const double s = sumSqDev < 0.0 ? 0.0 : sumSqDev;
+    if constexpr (kPower) {
+      return float(s * factor_);
+    } else {
+      return float(std::sqrt(s * factor_) * scale_);
+    }
   }
 
  private:

@@ -42,10 +42,23 @@ struct SampleSum {
   bool complete = true;
 };
 
+// The sum of term(x[k], k0 + k) over the count samples from x on, in four partial sums that
+// keep the additions independent of each other.
+template <class Term>
+double SumRun(const float* x, int64_t count, int64_t k0, Term term) {
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  int64_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    for (int m = 0; m < 4; ++m) partial[m] += term(x[k + m], k0 + k + m);
+  }
+  for (; k < count; ++k) partial[0] += term(x[k], k0 + k);
+  return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
 // The sum of term(x, k) over the samples x at the next count positions of the stream that lie
-// in the stretch, k numbering them from 0, and moves the stream past them. Data that cannot be
-// had end the sum, with the stream left on the position that failed. Four partial sums keep
-// the additions of a run independent of each other.
+// in the stretch, k numbering them from 0, and moves the stream past them, a run at a time
+// (SumRun). Data that cannot be had end the sum, with the stream left on the position that
+// failed.
 template <class Term>
 SampleSum SumSamples(StretchStream& stream, SourceReader& reader, int64_t count, Term term) {
   SampleSum total;
@@ -56,14 +69,7 @@ SampleSum SumSamples(StretchStream& stream, SourceReader& reader, int64_t count,
       return total;
     }
     if (const float* x = stream.samples()) {
-      const int64_t k0 = total.count;
-      double partial[4] = {0.0, 0.0, 0.0, 0.0};
-      int64_t k = 0;
-      for (; k + 4 <= steps; k += 4) {
-        for (int m = 0; m < 4; ++m) partial[m] += term(x[k + m], k0 + k + m);
-      }
-      for (; k < steps; ++k) partial[0] += term(x[k], k0 + k);
-      total.sum += (partial[0] + partial[1]) + (partial[2] + partial[3]);
+      total.sum += SumRun(x, steps, total.count, term);
       total.count += steps;
     }
     stream.Advance(steps);
