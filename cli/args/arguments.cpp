@@ -6,8 +6,8 @@
 
 namespace modhost {
 
-Arguments::Arguments(const CommandSpec& spec, const std::vector<std::string>& args) {
-  const std::string seeHelp = " (see modhost " + spec.name + " --help)";
+Arguments::Arguments(const CommandSpec& usage, const std::vector<std::string>& args) {
+  const std::string seeHelp = " (see modhost " + usage.name + " --help)";
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -15,7 +15,7 @@ Arguments::Arguments(const CommandSpec& spec, const std::vector<std::string>& ar
       continue;
     }
     if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      if (positional_.size() >= spec.maxPositional) {
+      if (positional_.size() >= usage.maxPositional) {
         throw CliError("unexpected argument \"" + arg + "\"" + seeHelp);
       }
       positional_.push_back(arg);
@@ -24,9 +24,9 @@ Arguments::Arguments(const CommandSpec& spec, const std::vector<std::string>& ar
     const size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    auto option = std::find_if(spec.options.begin(), spec.options.end(),
+    auto option = std::find_if(usage.options.begin(), usage.options.end(),
                                [&](const OptionSpec& o) { return o.name == name; });
-    if (option == spec.options.end()) throw CliError("unknown option --" + name + seeHelp);
+    if (option == usage.options.end()) throw CliError("unknown option --" + name + seeHelp);
     if (values_.count(name) && !option->repeatable) {
       throw CliError("--" + name + " is given twice" + seeHelp);
     }
@@ -82,15 +82,15 @@ std::string Wrapped(const std::string& text, size_t width, const std::string& in
 
 }  // namespace
 
-std::string HelpText(const CommandSpec& spec) {
-  std::string text = "usage: modhost " + spec.name + " " + spec.synopsis + "\n\n" +
-                     Wrapped(spec.summary, 96, "") + "\n";
-  if (spec.options.empty()) return text;
+std::string HelpText(const CommandSpec& usage) {
+  std::string text = "usage: modhost " + usage.name + " " + usage.synopsis + "\n\n" +
+                     Wrapped(usage.summary, 96, "") + "\n";
+  if (usage.options.empty()) return text;
   text += "\noptions:\n";
   size_t width = 0;
-  for (const OptionSpec& o : spec.options)
+  for (const OptionSpec& o : usage.options)
     width = std::max(width, o.name.size() + o.value.size() + 1);
-  for (const OptionSpec& o : spec.options) {
+  for (const OptionSpec& o : usage.options) {
     std::string left = "--" + o.name + (o.value.empty() ? "" : " " + o.value);
     const size_t column = width + 6;
     text += "  " + left + std::string(column - 2 - left.size(), ' ') +

@@ -28,7 +28,7 @@ class Arguments {
  public:
   // Throws CliError for an unknown option, a missing value, a repeated single option or too
   // many plain arguments, naming the command's --help.
-  Arguments(const CommandSpec& spec, const std::vector<std::string>& args);
+  Arguments(const CommandSpec& usage, const std::vector<std::string>& args);
 
   bool helpAsked() const { return help_; }
   const std::vector<std::string>& positional() const { return positional_; }
@@ -42,6 +42,6 @@ class Arguments {
   std::map<std::string, std::vector<std::string>> values_;
 };
 
-std::string HelpText(const CommandSpec& spec);
+std::string HelpText(const CommandSpec& usage);
 
 }  // namespace modhost

@@ -36,12 +36,12 @@ void PrintTiming(std::ostream& out, const Recording& computed, double reading, d
 
 }  // namespace
 
-int RunComputation(const CommandSpec& spec, const CommandArgs& args, CommandContext& context,
+int RunComputation(const CommandSpec& usage, const CommandArgs& args, CommandContext& context,
                    const std::function<void(const Arguments&, ComputeRequest&)>& check,
                    const std::function<Recording(Session&)>& compute) {
-  Arguments arguments(spec, args);
+  Arguments arguments(usage, args);
   if (arguments.helpAsked()) {
-    context.out << HelpText(spec);
+    context.out << HelpText(usage);
     return 0;
   }
   ComputeRequest request = ParseComputeRequest(arguments);

@@ -13,7 +13,7 @@ namespace modhost {
 
 // `check` sees the parsed request first (and may refuse it); `compute` makes the computed
 // channels of the session.
-int RunComputation(const CommandSpec& spec, const CommandArgs& args, CommandContext& context,
+int RunComputation(const CommandSpec& usage, const CommandArgs& args, CommandContext& context,
                    const std::function<void(const Arguments&, ComputeRequest&)>& check,
                    const std::function<Recording(Session&)>& compute);
 

@@ -4,13 +4,13 @@
 namespace modhost {
 
 int RunCompute(const CommandArgs& args, CommandContext& context) {
-  const CommandSpec spec{
+  const CommandSpec usage{
       "compute", "[FILE] [options]",
       "Computes RMS or Noise of one or more source channels over the recorded data, as the host "
       "does for a channel that shows the function, and writes one computed channel per source.",
       ComputeOptions({}), 1};
   return RunComputation(
-      spec, args, context, [](const Arguments&, ComputeRequest&) {},
+      usage, args, context, [](const Arguments&, ComputeRequest&) {},
       [](Session& session) { return session.computeRecorded(); });
 }
 

@@ -74,7 +74,7 @@ void DrawSettingsDialog(const std::string& input, const std::string& function,
 }  // namespace
 
 int RunDemo(const CommandArgs& args, CommandContext& context) {
-  const CommandSpec spec{
+  const CommandSpec usage{
       "demo",
       "[options]",
       "Runs the module on the bundled sample recording: RMS of its EMG channel and Noise of its "
@@ -84,9 +84,9 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
        {"input", "FILE", "another recording with channels labelled EMG and Noise"},
        {"module", "PATH", "the module to load (default: the rmsnoise.so of this build)"}},
       0};
-  Arguments arguments(spec, args);
+  Arguments arguments(usage, args);
   if (arguments.helpAsked()) {
-    context.out << HelpText(spec);
+    context.out << HelpText(usage);
     return 0;
   }
   const std::filesystem::path folder = arguments.value("out").value_or("demo-output");

@@ -202,15 +202,15 @@ class Pictures {
 }  // namespace
 
 int RunDialog(const CommandArgs& args, CommandContext& context) {
-  const CommandSpec spec{
+  const CommandSpec usage{
       "dialog", "[FILE] --script FILE [options]",
       "Runs the settings dialog of a channel that shows RMS or Noise of a source, with the "
       "events of a dialog script, as a person would use it. Prints the settings that the "
       "dialog sent on OK (every one, changed or not) and the questions it asked.",
       DialogOptions(), 1};
-  Arguments arguments(spec, args);
+  Arguments arguments(usage, args);
   if (arguments.helpAsked()) {
-    context.out << HelpText(spec);
+    context.out << HelpText(usage);
     return 0;
   }
   const std::optional<std::string> scriptPath = arguments.value("script");

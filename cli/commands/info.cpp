@@ -26,7 +26,7 @@ std::string Padded(const std::string& text, size_t width) {
 }  // namespace
 
 int RunInfo(const CommandArgs& args, CommandContext& context) {
-  const CommandSpec spec{
+  const CommandSpec usage{
       "info",
       "FILE [options]",
       "Tells what a recording holds: its channels with their units and sample rates, its "
@@ -35,9 +35,9 @@ int RunInfo(const CommandArgs& args, CommandContext& context) {
       {{"rate", "HZ", "sample rate of a CSV recording"},
        {"block-length", "N", "samples per block, 1 to 32767 (default 32767)"}},
       1};
-  Arguments arguments(spec, args);
+  Arguments arguments(usage, args);
   if (arguments.helpAsked()) {
-    context.out << HelpText(spec);
+    context.out << HelpText(usage);
     return 0;
   }
   if (arguments.positional().empty()) throw CliError("no recording given (modhost info FILE)");

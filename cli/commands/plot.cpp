@@ -5,7 +5,7 @@
 namespace modhost {
 
 int RunPlot(const CommandArgs& args, CommandContext& context) {
-  const CommandSpec spec{
+  const CommandSpec usage{
       "plot", "[FILE] --picture OUT.png|OUT.svg [options]",
       "Computes the channels as compute does and draws the source and computed channels over "
       "time: one row per channel, gaps between stretches left empty. --output writes the "
@@ -14,7 +14,7 @@ int RunPlot(const CommandArgs& args, CommandContext& context) {
   auto check = [](const Arguments&, ComputeRequest& request) {
     if (request.picture.empty()) throw CliError("plot needs --picture OUT.png or OUT.svg");
   };
-  return RunComputation(spec, args, context, check,
+  return RunComputation(usage, args, context, check,
                         [](Session& session) { return session.computeRecorded(); });
 }
 

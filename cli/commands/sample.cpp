@@ -7,7 +7,7 @@
 namespace modhost {
 
 int RunSample(const CommandArgs& args, CommandContext& context) {
-  const CommandSpec spec{
+  const CommandSpec usage{
       "sample", "[FILE] [options]",
       "Computes the channels that compute makes, but by live sampling: each stretch is sampled "
       "afresh, its samples handed to the functions in runs through circular buffers. Windows "
@@ -29,7 +29,7 @@ int RunSample(const CommandArgs& args, CommandContext& context) {
       runs.fixed = int32_t(*n);
     }
   };
-  return RunComputation(spec, args, context, check,
+  return RunComputation(usage, args, context, check,
                         [&](Session& session) { return session.sample(runs); });
 }
 
