@@ -20,9 +20,19 @@ struct RecordingStretch {
   std::vector<std::vector<float>> samples;  // samples[c]: the samples of channel c
 };
 
+// Who and when a recording was made, as far as its file says (EDF and BDF do; CSV and WAV
+// do not).
+struct RecordingIdentity {
+  std::string patient;    // local patient identification, as written
+  std::string recording;  // local recording identification, as written
+  std::string startDate;  // dd.mm.yy; empty when unknown
+  std::string startTime;  // hh.mm.ss; empty when unknown
+};
+
 struct Recording {
   std::vector<RecordingChannel> channels;
   std::vector<RecordingStretch> stretches;
+  RecordingIdentity identity;
 };
 
 // Lengths of the blocks that cut a stretch of `length` samples into blocks of at most
