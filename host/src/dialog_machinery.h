@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 namespace hostkit {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 namespace hostkit {
 

@@ -2,7 +2,7 @@
 // every other event is left to the dialog machinery.
 #pragma once
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 namespace hostkit {
 

@@ -2,8 +2,8 @@
 // these with the view of its own settings record.
 #pragma once
 
+#include "abi/types.h"
 #include "framework/settings_view.h"
-#include "toolbox/types.h"
 
 // The settings record whose handle the dialog's window holds as its reference constant.
 using SettingsViewer = SettingsView (*)(Handle settings);

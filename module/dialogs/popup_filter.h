@@ -2,7 +2,7 @@
 // every other event to the host's standard filter.
 #pragma once
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 uint8_t WindowPopupFilter(DialogRef dialog, EventRecord* event, int16_t* itemHit);
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "abi/types.h"
 #include "dialogs/item_procs.h"
 #include "framework/extension_base.h"
-#include "toolbox/types.h"
 
 struct SettingsDialogTraits {
   const TessaryExtensionBase& extension;

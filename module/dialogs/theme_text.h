@@ -1,7 +1,7 @@
 // Drawing dialog text in the theme's colour, and the clip of a whole window.
 #pragma once
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Saves the theme drawing state into state and sets the text colour for the dialog's window,
 // active or inactive. When the state cannot be saved, nothing changes and state stays null.

@@ -6,8 +6,8 @@
 
 #include "abi/records.h"
 #include "abi/selectors.h"
+#include "abi/types.h"
 #include "framework/extension_base.h"
-#include "toolbox/types.h"
 
 // The per-channel record behind a settings handle; each function knows it as its own type.
 struct LocalDataType;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "abi/records.h"
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Null until the first document access that gets a non-null answer; then kept for good.
 extern DocumentRef gDocument;

@@ -6,7 +6,7 @@
 
 #include "abi/selectors.h"
 #include "abi/services.h"
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 class TessaryExtensionBase {
  public:

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "abi/records.h"
+#include "abi/types.h"
 #include "framework/settings_view.h"
-#include "toolbox/types.h"
 
 // The host's channel count; a channel c is valid when 0 < c <= it.
 int32_t ChannelCount();

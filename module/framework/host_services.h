@@ -6,7 +6,7 @@
 
 #include "abi/records.h"
 #include "abi/services.h"
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Setting changes.
 void HostApplySettingShort(int32_t code, int32_t channel, int32_t value);

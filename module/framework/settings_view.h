@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 struct SettingsView {
   Handle& stringList;

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // How a computation gets and releases the source's blocks: computed data when the settings
 // say so; otherwise raw data, where the own channel's requested block is the ownData that came

@@ -16,11 +16,11 @@
 #include <climits>
 #include <cmath>
 
+#include "abi/types.h"
 #include "framework/host_services.h"
 #include "framework/module_constants.h"
 #include "noise/running_sum.h"
 #include "noise/stretch_stream.h"
-#include "toolbox/types.h"
 
 namespace {
 

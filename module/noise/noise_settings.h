@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Natural alignment: on i386 a double is 4-aligned, which gives the record's byte positions.
 struct NoiseSettings {

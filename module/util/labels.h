@@ -1,7 +1,7 @@
 // Short readable labels of window lengths and of the rates that belong to them.
 #pragma once
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // A length as milliseconds below one second, else as seconds: "20 ms", "1.5 s".
 Str255 WindowLengthLabel(double seconds);

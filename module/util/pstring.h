@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // A string constant of the module, length byte first.
 template <size_t N>

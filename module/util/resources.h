@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // The resource of the current resource file, detached from the file and handed to the host;
 // null, after reporting the missing resource, when the file has none.

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "abi/types.h"
 #include "big_endian.h"
-#include "toolbox/types.h"
 
 struct BeRect {
   Be16 top;

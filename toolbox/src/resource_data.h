@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // A copy of the data of the resource found through the chain (the current file first), or
 // nothing (ResError() = resNotFound) when no file of the chain has it.

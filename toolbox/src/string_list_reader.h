@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Copies item index (from 1) into out and answers true; answers false, with out empty, when
 // the index is below 1, the list has fewer items, or the data end before the item does.

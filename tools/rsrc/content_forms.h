@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 struct ContentForm {
   std::string_view key;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // The keys of one JSON object. Finish() refuses keys that were never asked for.
 class Fields {

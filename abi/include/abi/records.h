@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Opaque document reference: got once from HostGetDocument and passed back to every
 // document service.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "abi/records.h"
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 enum Selector : int16_t {
   kSelSetExtensionRef = 0,

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "abi/records.h"
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Drawing procedure that the host calls for a user item of a dialog.
 using ItemDrawProc = UserItemProcPtr;

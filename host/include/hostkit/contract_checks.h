@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "abi/types.h"
 #include "hostkit/function.h"
-#include "toolbox/types.h"
 
 namespace hostkit {
 

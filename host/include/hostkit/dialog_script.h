@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 namespace hostkit {
 

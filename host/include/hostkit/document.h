@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "abi/records.h"
+#include "abi/types.h"
 #include "hostkit/function.h"
-#include "toolbox/types.h"
 
 namespace hostkit {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "abi/types.h"
 #include "hostkit/host.h"
-#include "toolbox/types.h"
 
 namespace hostkit::services {
 

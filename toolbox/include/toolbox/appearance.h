@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 constexpr OSErr paramErr = -50;
 

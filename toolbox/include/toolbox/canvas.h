@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // A colour with 16-bit channels.
 struct RGBColor {

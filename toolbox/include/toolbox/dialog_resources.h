@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "abi/types.h"
 #include "toolbox/resource_file.h"
 #include "toolbox/resources.h"
-#include "toolbox/types.h"
 
 // DLOG: bounds, window kind, flags, reference constant, the DITL's ID and the window title;
 // then, word-aligned, an optional position code (kept, not applied: the host places dialogs).

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // What an item is. A control item of the list becomes the control that its CNTL resource
 // describes: a push button, check box, radio button or popup.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // A new zero-filled block of size bytes, or null (MemError() = memFullErr) when size is
 // negative or memory is short. A block of 0 bytes is a valid handle with an empty block.

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // A new menu from MENU resource resourceID found through the resource chain, with the ID, title
 // and items that the resource gives; null when it is missing or damaged, with *error (when

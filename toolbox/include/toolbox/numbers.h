@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // Decimal text of value, with a leading minus sign when negative.
 void NumToString(int32_t value, Str255& out);

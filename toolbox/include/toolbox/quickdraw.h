@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "abi/types.h"
 #include "toolbox/canvas.h"
-#include "toolbox/types.h"
 
 // The pixel map of a colour port: only its depth is kept.
 struct PixMap {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 constexpr OSType kStringListType = FourCharCode("STR#");
 constexpr OSType kDialogType = FourCharCode("DLOG");

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // MacRoman bytes of UTF-8 text. Throws std::invalid_argument naming the first character that
 // MacRoman cannot hold, or a malformed UTF-8 sequence.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "abi/types.h"
 #include "toolbox/canvas.h"
-#include "toolbox/types.h"
 
 // Erases box and draws length bytes of MacRoman text in it in the current port's font, size
 // and text colour, wrapped at word boundaries (a word wider than the box is broken between

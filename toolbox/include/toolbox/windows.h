@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "toolbox/types.h"
+#include "abi/types.h"
 
 // The application's value stored with a window; wide enough for a pointer or a handle.
 using SRefCon = intptr_t;

@@ -1,5 +1,5 @@
-// Basic types of the desktop toolbox: memory handles, length-prefixed strings, geometry,
-// four-character codes, events and the opaque references of windows, dialogs and menus.
+// The types both sides of the module contract speak: memory handles, length-prefixed strings,
+// geometry, four-character codes, events and the opaque references of windows, dialogs and menus.
 #pragma once
 
 #include <cstddef>
