@@ -1,5 +1,7 @@
 #include "hostkit/service_table.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "services/services.h"
@@ -14,9 +16,13 @@ intptr_t TrapAt() {
   return services::Trap(Index);
 }
 
+// One trap per index, listed in an array (a fold over every index would nest too deep for some
+// compilers).
 template <size_t... Index>
 void FillWithTraps(HostServiceTable& table, std::index_sequence<Index...>) {
-  ((table.entries[Index] = reinterpret_cast<ServiceEntry>(&TrapAt<static_cast<int>(Index)>)), ...);
+  const ServiceEntry traps[] = {
+      reinterpret_cast<ServiceEntry>(&TrapAt<static_cast<int>(Index)>)...};
+  std::copy(std::begin(traps), std::end(traps), table.entries);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(EdfReader, ReadsWhatEdflibWroteInEdfAndBdf) {
     }
     for (int second = 0; second < 3; ++second) {
       for (int s = 0; s < 2; ++s) {
-        std::vector<double> samples(size_t(rates[s]));
+        std::vector<double> samples(static_cast<size_t>(rates[s]));
         for (int i = 0; i < rates[s]; ++i)
           samples[size_t(i)] = 900 * std::sin(0.01 * (second * rates[s] + i) + s);
         ASSERT_EQ(edfwrite_physical_samples(h, samples.data()), 0);

@@ -117,7 +117,7 @@ class DamagedItemListTest : public ::testing::TestWithParam<DamagedCase> {};
 const std::vector<uint8_t> kButtonHeader = {0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0x04};
 
 TEST_P(DamagedItemListTest, IsRefusedNamingTheProblem) {
-  const std::string message = RefusalOf([this] { DecodeItemList(GetParam().data); });
+  const std::string message = RefusalOf([] { DecodeItemList(GetParam().data); });
   EXPECT_NE(message.find(GetParam().complaint), std::string::npos) << message;
 }
 
