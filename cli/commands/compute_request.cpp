@@ -1,5 +1,6 @@
 #include "commands/compute_request.h"
 
+#include "abi/window_choices.h"
 #include "cli_error.h"
 #include "commands/build_paths.h"
 #include "io/number_text.h"
@@ -117,14 +118,15 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
     choice.function = FunctionNamed("function", *function);
   if (auto window = arguments.value("window")) {
     const double seconds = PositiveNumber("window", *window);
-    if (seconds < kShortestWindow || seconds > kLongestWindow) {
+    if (seconds < kMinCustomSeconds || seconds > kMaxCustomSeconds) {
       throw CliError("--window is from 0.00001 to 3600 seconds, not " + *window);
     }
     choice.windowSeconds = seconds;
   }
   if (auto windowChoice = arguments.value("window-choice")) {
-    choice.windowChoice = int16_t(IntegerIn("window-choice", *windowChoice, 1, 9));
-    if (choice.windowSeconds && *choice.windowChoice < 8) {
+    choice.windowChoice =
+        int16_t(IntegerIn("window-choice", *windowChoice, kFirstWindowChoice, kWindowChoiceCustom));
+    if (choice.windowSeconds && IsPresetChoice(*choice.windowChoice)) {
       throw CliError("--window sets the custom window, which only --window-choice 8 or 9 uses");
     }
   }

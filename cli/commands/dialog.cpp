@@ -9,12 +9,14 @@
 #include <optional>
 #include <variant>
 
+#include "abi/resource_ids.h"
+#include "abi/settings.h"
+#include "abi/window_choices.h"
 #include "args/arguments.h"
 #include "cli_error.h"
 #include "commands/build_paths.h"
 #include "commands/command.h"
 #include "commands/compute_request.h"
-#include "engine/setting_codes.h"
 #include "hostkit/error.h"
 #include "hostkit/host.h"
 #include "hostkit/number_text.h"
@@ -96,7 +98,7 @@ Loaded LoadDocument(hostkit::Host& host, const Recording* recording, const std::
   if (!host.showFunction(loaded.functionChannel, function)) {
     throw CliError("the module made no settings for the function's channel");
   }
-  host.applySetting(loaded.functionChannel, kSettingSource, loaded.source);
+  host.applySetting(loaded.functionChannel, kSetSource, loaded.source);
   return loaded;
 }
 
@@ -111,18 +113,18 @@ std::string SettingText(const hostkit::SettingRouter::Pending& message,
   const auto* flag = std::get_if<bool>(&message.value);
   const auto* real = std::get_if<double>(&message.value);
   switch (message.localCode) {
-    case kSettingSource:
+    case kSetSource:
       return "source          " + std::to_string(*number) + " (" + document.name(*number) + ")";
-    case kSettingUseComputed:
+    case kSetUseComputed:
       return "computed data   " + YesNo(*flag);
-    case kSettingWindowChoice:
+    case kSetWindowChoice:
       return "window choice   " + std::to_string(*number) +
              (*number == kWindowChoiceCustom ? " (the custom length)" : "");
-    case kSettingCustomSeconds:
+    case kSetCustomSeconds:
       return "custom length   " + hostkit::NumberText(*real, 10) + " s";
-    case kSettingBlockMode:
+    case kSetBlockMode:
       return "block windows   " + YesNo(*flag);
-    case kSettingOutputKind:
+    case kSetOutputKind:
       return "output          " + std::string(*number == 1 ? "power" : "standard deviation");
     default:
       return "setting " + std::to_string(message.localCode);
@@ -130,9 +132,6 @@ std::string SettingText(const hostkit::SettingRouter::Pending& message,
 }
 
 #ifdef MODHOST_NATIVE_FEATURES
-constexpr int16_t kRMSSettingsDialog = 3910;
-constexpr int16_t kNoiseSettingsDialog = 3802;
-
 // Writes the pictures that the options ask for as the runner tells of each moment. Nothing may
 // be thrown from inside the module's call: the first failure is kept and told afterwards.
 class Pictures {

@@ -24,8 +24,4 @@ struct FunctionChoice {
   bool power = false;  // Noise only: power in squared units, else the standard deviation
 };
 
-// The shortest and longest custom window the functions keep, in seconds.
-constexpr double kShortestWindow = 0.00001;
-constexpr double kLongestWindow = 3600;
-
 }  // namespace modhost

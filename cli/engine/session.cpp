@@ -4,9 +4,10 @@
 #include <cmath>
 #include <random>
 
+#include "abi/settings.h"
+#include "abi/window_choices.h"
 #include "cli_error.h"
 #include "engine/abort_request.h"
-#include "engine/setting_codes.h"
 #include "engine/unit_text.h"
 #include "hostkit/error.h"
 #include "hostkit/sampler.h"
@@ -152,18 +153,17 @@ void Session::showFunctions() {
 void Session::applyChoice(int16_t channel, int16_t source, bool computedData) {
   const FunctionChoice& choice = plan_.choice;
   hostkit::Host& host = *host_;
-  host.applySetting(channel, kSettingSource, source);
-  if (choice.windowSeconds)
-    host.applySetting(channel, kSettingCustomSeconds, *choice.windowSeconds);
+  host.applySetting(channel, kSetSource, source);
+  if (choice.windowSeconds) host.applySetting(channel, kSetCustomSeconds, *choice.windowSeconds);
   if (choice.windowChoice) {
-    host.applySetting(channel, kSettingWindowChoice, *choice.windowChoice);
+    host.applySetting(channel, kSetWindowChoice, *choice.windowChoice);
   } else if (choice.windowSeconds) {
-    host.applySetting(channel, kSettingWindowChoice, kWindowChoiceCustom);
+    host.applySetting(channel, kSetWindowChoice, kWindowChoiceCustom);
   }
-  host.applySetting(channel, kSettingBlockMode, !choice.movingWindow);
-  host.applySetting(channel, kSettingUseComputed, computedData);
+  host.applySetting(channel, kSetBlockMode, !choice.movingWindow);
+  host.applySetting(channel, kSetUseComputed, computedData);
   if (host.document().shown(channel)->function == Function::Noise) {
-    host.applySetting(channel, kSettingOutputKind, int16_t(choice.power ? 1 : 0));
+    host.applySetting(channel, kSetOutputKind, int16_t(choice.power ? 1 : 0));
   }
 }
 

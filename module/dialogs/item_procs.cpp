@@ -1,8 +1,8 @@
 #include "dialogs/item_procs.h"
 
+#include "abi/window_choices.h"
 #include "dialogs/theme_text.h"
 #include "framework/host_services.h"
-#include "framework/window_choices.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/quickdraw.h"
 #include "toolbox/textedit.h"

@@ -1,5 +1,6 @@
 #include "dialogs/popup_filter.h"
 
+#include "abi/host_values.h"
 #include "dialogs/item_procs.h"
 #include "framework/host_services.h"
 #include "toolbox/dialogs.h"

@@ -2,13 +2,13 @@
 
 #include <limits>
 
+#include "abi/settings.h"
+#include "abi/window_choices.h"
 #include "dialogs/dialog_disposal.h"
 #include "dialogs/popup_filter.h"
 #include "dialogs/window_dialog.h"
 #include "framework/document.h"
 #include "framework/host_services.h"
-#include "framework/setting_codes.h"
-#include "framework/window_choices.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/menus.h"
 #include "toolbox/quickdraw.h"

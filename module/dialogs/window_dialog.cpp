@@ -1,9 +1,10 @@
 #include "dialogs/window_dialog.h"
 
+#include "abi/host_values.h"
+#include "abi/window_choices.h"
 #include "dialogs/dialog_disposal.h"
 #include "dialogs/item_procs.h"
 #include "framework/host_services.h"
-#include "framework/window_choices.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/sound.h"
 #include "util/labels.h"

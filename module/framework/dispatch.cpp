@@ -1,12 +1,11 @@
 #include "framework/dispatch.h"
 
+#include "abi/resource_ids.h"
 #include "framework/host_services.h"
 #include "framework/host_table.h"
 #include "toolbox/resources.h"
 
 namespace {
-
-constexpr int16_t kErrorStringList = 2015;
 
 LocalDataType** SettingsOf(Handle settings) {
   return reinterpret_cast<LocalDataType**>(settings);

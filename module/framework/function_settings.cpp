@@ -1,9 +1,10 @@
 #include "framework/function_settings.h"
 
+#include "abi/host_values.h"
+#include "abi/settings.h"
+#include "abi/window_choices.h"
 #include "framework/document.h"
 #include "framework/host_services.h"
-#include "framework/setting_codes.h"
-#include "framework/window_choices.h"
 #include "util/pstring.h"
 #include "util/resources.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "abi/window_choices.h"
 #include "framework/host_services.h"
 #include "framework/settings_view.h"
-#include "framework/window_choices.h"
 #include "util/resources.h"
 
 template <class Record>

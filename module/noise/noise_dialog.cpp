@@ -1,4 +1,5 @@
 // The Noise settings dialog: the shared flow with the Noise dialog's resources and items.
+#include "abi/resource_ids.h"
 #include "dialogs/item_procs.h"
 #include "dialogs/settings_dialog.h"
 #include "noise/noise_extension.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "abi/host_values.h"
 #include "framework/document.h"
 #include "framework/host_services.h"
 #include "framework/sampling_buffers.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int16_t kSkipSamplingFlag = 56;
 constexpr int32_t kMaxSamplingWindow = 16383;
 
 void DisposeRings(NoiseSettings& r) {

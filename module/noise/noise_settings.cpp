@@ -1,6 +1,7 @@
+#include "abi/resource_ids.h"
+#include "abi/settings.h"
 #include "framework/function_settings.h"
 #include "framework/new_settings.h"
-#include "framework/setting_codes.h"
 #include "noise/noise_extension.h"
 #include "util/pstring.h"
 

@@ -1,4 +1,5 @@
 // The RMS settings dialog: the shared flow with the RMS dialog's resources and items.
+#include "abi/resource_ids.h"
 #include "dialogs/item_procs.h"
 #include "dialogs/settings_dialog.h"
 #include "rms/rms_extension.h"

@@ -2,6 +2,7 @@
 // running sum of their squares; every new sample gets one output.
 #include <cmath>
 
+#include "abi/host_values.h"
 #include "framework/document.h"
 #include "framework/function_settings.h"
 #include "framework/host_services.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kSkipSamplingFlag = 56;
 constexpr int32_t kMaxRingSamples = 32767;
 
 double SumOfSquares(const float* ring, int32_t n, bool adjust, double o) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "abi/resource_ids.h"
 #include "framework/document.h"
 #include "framework/function_settings.h"
 #include "framework/new_settings.h"

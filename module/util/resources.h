@@ -14,16 +14,3 @@ Handle LoadStringList(int16_t resourceID);
 
 // Disposes of the handle the variable holds, if any, and empties the variable.
 void DisposeHandleAndClear(Handle& variable);
-
-// Resource IDs of the module.
-constexpr int16_t kNoiseStringList = 3800;
-constexpr int16_t kRMSStringList = 3900;
-constexpr int16_t kNoiseSettingsDialog = 3802;
-constexpr int16_t kNoiseWindowDialog = 3803;
-constexpr int16_t kRMSSettingsDialog = 3910;
-constexpr int16_t kRMSWindowDialog = 3911;
-
-// HostGetValue numbers.
-constexpr int16_t kValueChannelCount = 1539;
-constexpr int16_t kValueStandardFilter = 200;
-constexpr int16_t kValueWindowDialogFilter = 205;

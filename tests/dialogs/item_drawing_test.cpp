@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "abi/settings.h"
 #include "dialog_fixture.h"
-#include "framework/setting_codes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "abi/settings.h"
 #include "dialog_fixture.h"
-#include "framework/setting_codes.h"
 
 namespace {
 

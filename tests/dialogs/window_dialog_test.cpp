@@ -2,8 +2,8 @@
 // what it shows, how typing is corrected and clamped, and what OK and Cancel leave.
 #include <gtest/gtest.h>
 
+#include "abi/settings.h"
 #include "dialog_fixture.h"
-#include "framework/setting_codes.h"
 #include "toolbox/sound.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <random>
 
+#include "abi/settings.h"
 #include "fault_run.h"
-#include "framework/setting_codes.h"
 #include "module_host.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/setting_codes.h"
+#include "abi/settings.h"
 #include "toolbox/memory.h"
 
 using hostkit::Function;

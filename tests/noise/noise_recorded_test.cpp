@@ -7,7 +7,7 @@
 #include <random>
 
 #include "abi/records.h"
-#include "framework/setting_codes.h"
+#include "abi/settings.h"
 #include "noise_host.h"
 #include "noise_oracle.h"
 

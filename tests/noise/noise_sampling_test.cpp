@@ -6,7 +6,7 @@
 #include <random>
 
 #include "abi/selectors.h"
-#include "framework/setting_codes.h"
+#include "abi/settings.h"
 #include "hostkit/sampler.h"
 #include "noise_host.h"
 #include "noise_oracle.h"

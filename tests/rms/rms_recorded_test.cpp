@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "framework/setting_codes.h"
+#include "abi/settings.h"
 #include "module_host.h"
 #include "rms_oracle.h"
 

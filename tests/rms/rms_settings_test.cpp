@@ -1,7 +1,7 @@
 // The life of one RMS channel through Main1: its record, its answers and its messages.
 #include <gtest/gtest.h>
 
-#include "framework/setting_codes.h"
+#include "abi/settings.h"
 #include "module_host.h"
 #include "rms/rms_settings.h"
 

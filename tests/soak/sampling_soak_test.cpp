@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/setting_codes.h"
+#include "abi/settings.h"
 #include "module_host.h"
 #include "soak_signal.h"
 #include "trailing_oracle.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "abi/settings.h"
 #include "abi/types.h"
 
 // Opaque document reference: got once from HostGetDocument and passed back to every
@@ -62,14 +63,20 @@ struct ScalingInfo {
 // One setting change, routed by the host back to the function of a channel (selector 10).
 struct SettingMessage {
   int16_t hostReserved;
-  uint16_t code;  // local setting code 8193..8199
+  uint16_t code;  // local SettingCode
   uint8_t hostReserved2[4];
   union {
-    int16_t shortValue;  // codes 8193, 8195, 8198, 8199
-    uint8_t boolValue;   // codes 8194, 8197 (nonzero is true)
-    double doubleValue;  // code 8196
+    int16_t shortValue;  // SettingValueType::kShort
+    uint8_t boolValue;   // SettingValueType::kFlag (nonzero is true)
+    double doubleValue;  // SettingValueType::kDouble
   } value;
 };
+static_assert(sizeof(SettingMessage::value.shortValue) ==
+              SettingValueWidth(SettingValueType::kShort));
+static_assert(sizeof(SettingMessage::value.boolValue) ==
+              SettingValueWidth(SettingValueType::kFlag));
+static_assert(sizeof(SettingMessage::value.doubleValue) ==
+              SettingValueWidth(SettingValueType::kDouble));
 
 // Receives the title that names a function's source channel (selector 17).
 struct TitleRecord {

@@ -1,17 +1,9 @@
 // Environment: numbered values, flags, and the module's resource bracket.
+#include "abi/host_values.h"
 #include "services/service_call.h"
 #include "services/services.h"
 
 namespace hostkit::services {
-
-namespace {
-
-constexpr int16_t kValueChannelCount = 1539;
-constexpr int16_t kValueStandardFilter = 200;
-constexpr int16_t kValueWindowDialogFilter = 205;
-constexpr int16_t kSamplingFlag = 56;
-
-}  // namespace
 
 intptr_t HostGetValue(int32_t number) {
   ServiceCall call(kHostGetValue);
@@ -30,7 +22,7 @@ int32_t HostQueryFlag(int32_t flag) {
   ServiceCall call(kHostQueryFlag);
   if (!call) return 0;
   int16_t which = call.s16("flag", flag);
-  return which == kSamplingFlag && call.host().knobs().samplingFlag ? 1 : 0;
+  return which == kSkipSamplingFlag && call.host().knobs().samplingFlag ? 1 : 0;
 }
 
 void HostBeginExtensionResources(int32_t extensionRef) {
