@@ -11,16 +11,12 @@ using SettingsViewer = SettingsView (*)(Handle settings);
 // The label text that the settings dialog prepared, centred in the small font.
 void LabelItemProc(SettingsViewer viewer, DialogRef dialog, int16_t item);
 
-// String 5 of the function's list, in the port's font.
+// The explanation in the function's string list, in the port's font.
 void StringItemProc(SettingsViewer viewer, DialogRef dialog, int16_t item);
 
 // The rate label of the window popup's current choice, in the small font; the rectangle is
 // erased first when erase is set.
 void RateItemProc(SettingsViewer viewer, bool erase, DialogRef dialog, int16_t item);
 
-// The text of the custom window-length dialog's hidden note (item 6), wrapped in the box.
+// The text of the custom window-length dialog's hidden note, wrapped in the box.
 void NoteItemProc(DialogRef dialog, int16_t item);
-
-// Dialog items the procedures read.
-constexpr int16_t kWindowPopupItem = 8;
-constexpr int16_t kNoteTextItem = 6;

@@ -6,6 +6,7 @@
 #include "abi/window_choices.h"
 #include "dialogs/dialog_disposal.h"
 #include "dialogs/popup_filter.h"
+#include "dialogs/shared_items.h"
 #include "dialogs/window_dialog.h"
 #include "framework/document.h"
 #include "framework/host_services.h"
@@ -18,18 +19,12 @@
 
 namespace {
 
-constexpr int16_t kOK = 1;
-constexpr int16_t kCancel = 2;
-constexpr int16_t kSourcePopup = 6;
-constexpr int16_t kMovingButton = 10;
-constexpr int16_t kBlockButton = 11;
-constexpr int16_t kRawButton = 14;
-constexpr int16_t kComputedButton = 15;
-constexpr int16_t kDeviationButton = 18;
-constexpr int16_t kPowerButton = 19;
-constexpr int16_t kNoIntervalLabel = 2;
-constexpr int16_t kIntervalLabel = 3;
-constexpr int16_t kShortWindowQuestion = 4;
+using namespace shared_items::settings;
+
+// Items of the function's string list.
+constexpr int16_t kNoIntervalString = 2;
+constexpr int16_t kIntervalString = 3;
+constexpr int16_t kShortWindowString = 4;
 constexpr int16_t kKeepDialogOpen = 2;
 constexpr double kNoInterval = std::numeric_limits<double>::infinity();
 
@@ -81,11 +76,11 @@ void FindShortestInterval(Run& run) {
 
 void PrepareLabel(const Run& run, Str255& label) {
   if (!run.intervalKnown) {
-    HostGetIndString(run.s.stringList, kNoIntervalLabel, label);
+    HostGetIndString(run.s.stringList, kNoIntervalString, label);
     return;
   }
   static constexpr Str255 kSpace = PascalString(" ");
-  HostGetIndString(run.s.stringList, kIntervalLabel, label);
+  HostGetIndString(run.s.stringList, kIntervalString, label);
   const Str255 length = WindowLengthLabel(run.shortestInterval);
   const Str255 rate = RateLabel(run.shortestInterval);
   Str255 interval;
@@ -118,15 +113,15 @@ void ShowRecord(Run& run) {
   }
   run.acceptedChoice = s.windowChoice;
   s.dialogSeconds = s.customSeconds;
-  HostSetPopupValue(d, kWindowPopupItem, s.windowChoice);
+  HostSetPopupValue(d, kWindowPopup, s.windowChoice);
   // The menu marks the choice in effect, so that the filter moves a mark that is there.
-  if (MenuRef menu = HostGetItemMenu(d, kWindowPopupItem)) {
+  if (MenuRef menu = HostGetItemMenu(d, kWindowPopup)) {
     CheckMenuItem(menu, s.windowChoice, true);
   }
   HostSetItemOn(d, kMovingButton, !s.blockMode);
   HostSetItemOn(d, kBlockButton, s.blockMode);
   if (s.windowChoice == kWindowChoiceCustom) {
-    HostSetItemText(d, kWindowPopupItem, WindowLengthLabel(s.dialogSeconds));
+    HostSetItemText(d, kWindowPopup, WindowLengthLabel(s.dialogSeconds));
   }
 }
 
@@ -144,23 +139,23 @@ void SourceChosen(Run& run) {
 
 void WindowChosen(Run& run) {
   DialogRef d = run.dialog;
-  const int16_t choice = HostGetItemValue(d, kWindowPopupItem);
+  const int16_t choice = HostGetItemValue(d, kWindowPopup);
   if (choice == kWindowChoiceCustom) {
     if (RunWindowDialog(run.traits.extension, run.traits.windowDialogID, run.s)) {
-      HostSetItemText(d, kWindowPopupItem, WindowLengthLabel(run.s.dialogSeconds));
+      HostSetItemText(d, kWindowPopup, WindowLengthLabel(run.s.dialogSeconds));
     } else {
-      HostSetPopupValue(d, kWindowPopupItem, run.acceptedChoice);
+      HostSetPopupValue(d, kWindowPopup, run.acceptedChoice);
       // The mark goes back with the choice.
-      if (MenuRef menu = HostGetItemMenu(d, kWindowPopupItem)) {
+      if (MenuRef menu = HostGetItemMenu(d, kWindowPopup)) {
         CheckMenuItem(menu, kWindowChoiceCustom, false);
         CheckMenuItem(menu, run.acceptedChoice, true);
       }
     }
   } else {
     static constexpr Str255 kEmpty = PascalString("");
-    HostSetItemText(d, kWindowPopupItem, kEmpty);
+    HostSetItemText(d, kWindowPopup, kEmpty);
   }
-  run.acceptedChoice = HostGetItemValue(d, kWindowPopupItem);
+  run.acceptedChoice = HostGetItemValue(d, kWindowPopup);
   SetPortDialogPort(d);
   run.traits.rateProc(d, run.traits.rateItem);
 }
@@ -169,12 +164,12 @@ void WindowChosen(Run& run) {
 // answers that the dialog should stay open.
 bool ConfirmOK(const Run& run) {
   if (run.shortestInterval == kNoInterval) return true;
-  const int16_t choice = HostGetItemValue(run.dialog, kWindowPopupItem);
+  const int16_t choice = HostGetItemValue(run.dialog, kWindowPopup);
   const double window =
       IsPresetChoice(choice) ? kWindowChoiceSeconds[choice - 1] : run.s.dialogSeconds;
   if (run.shortestInterval > window) {
     Str255 question;
-    HostGetIndString(run.s.stringList, kShortWindowQuestion, question);
+    HostGetIndString(run.s.stringList, kShortWindowString, question);
     if (HostAskUser(question) == kKeepDialogOpen) return false;
   }
   return true;
@@ -189,7 +184,7 @@ void Act(Run& run, int16_t& hit) {
     case kSourcePopup:
       SourceChosen(run);
       break;
-    case kWindowPopupItem:
+    case kWindowPopup:
       WindowChosen(run);
       break;
     case kMovingButton:
@@ -223,7 +218,7 @@ void SendSettings(const Run& run) {
   HostApplySettingShort(x.SettingCodeFor(kSetSource), channel, source);
   const bool computed = HostGetItemValue(d, kComputedButton) > 0;
   HostApplySettingBool(x.SettingCodeFor(kSetUseComputed), channel, computed);
-  const int16_t choice = HostGetItemValue(d, kWindowPopupItem);
+  const int16_t choice = HostGetItemValue(d, kWindowPopup);
   HostApplySettingShort(x.SettingCodeFor(kSetWindowChoice), channel, choice);
   const double seconds = run.s.dialogSeconds;
   HostApplySettingDouble(x.SettingCodeFor(kSetCustomSeconds), channel, seconds);

@@ -15,7 +15,7 @@ struct SettingsDialogTraits {
   int16_t labelItem;
   int16_t rateItem;
   int16_t stringItem;  // 0: none
-  // The output-kind radio buttons (items 18 and 19) and message 8198.
+  // The output-kind radio buttons and the output-kind setting.
   bool hasOutputKind;
   // Whether the resource bracket opens before the sample intervals are looked up, rather than
   // just before the dialog is loaded.

@@ -4,6 +4,7 @@
 #include "abi/window_choices.h"
 #include "dialogs/dialog_disposal.h"
 #include "dialogs/item_procs.h"
+#include "dialogs/shared_items.h"
 #include "framework/host_services.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/sound.h"
@@ -13,11 +14,8 @@
 
 namespace {
 
-constexpr int16_t kOK = 1;
-constexpr int16_t kCancel = 2;
-constexpr int16_t kLengthItem = 4;
-constexpr int16_t kRateItem = 7;
-constexpr int16_t kNoteItem = 8;
+using namespace shared_items::window_length;
+
 constexpr int16_t kLengthDigits = 5;
 constexpr uint8_t kFormatFlag = 1;
 
@@ -45,12 +43,12 @@ bool RunWindowDialog(const TessaryExtensionBase& extension, int16_t dialogID,
   DialogRef& dialog = loaded.dialog;
   if (dialog == nullptr) return false;
 
-  HostSetItemDrawProc(dialog, kNoteItem, NoteItemProc);
-  HostShowItem(dialog, kNoteTextItem, false);
+  HostSetItemDrawProc(dialog, kNoteBox, NoteItemProc);
+  HostShowItem(dialog, kNote, false);
   double edited = s.dialogSeconds;
-  HostSetItemText(dialog, kLengthItem, LengthText(edited));
-  HostSetItemText(dialog, kRateItem, RateLabel(edited));
-  SelectDialogItemText(dialog, kLengthItem, 0, 32767);
+  HostSetItemText(dialog, kLengthField, LengthText(edited));
+  HostSetItemText(dialog, kLengthRate, RateLabel(edited));
+  SelectDialogItemText(dialog, kLengthField, 0, 32767);
   HostShowDialog(dialog);
 
   const auto filter = reinterpret_cast<ModalFilterUPP>(HostGetValue(kValueWindowDialogFilter));
@@ -59,18 +57,18 @@ bool RunWindowDialog(const TessaryExtensionBase& extension, int16_t dialogID,
     hit = 0;
     HostModalDialog(filter, &hit);
     if (hit == kOK) {
-      const double typed = HostStringToNumber(HostGetItemText(dialog, kLengthItem));
+      const double typed = HostStringToNumber(HostGetItemText(dialog, kLengthField));
       edited = ClampDouble(typed, kMinCustomSeconds, kMaxCustomSeconds);
-    } else if (hit == kLengthItem) {
-      const double typed = HostStringToNumber(HostGetItemText(dialog, kLengthItem));
+    } else if (hit == kLengthField) {
+      const double typed = HostStringToNumber(HostGetItemText(dialog, kLengthField));
       if (typed > 0 && typed < kMinCustomSeconds) {
-        HostSetItemText(dialog, kLengthItem, LengthText(kMinCustomSeconds));
+        HostSetItemText(dialog, kLengthField, LengthText(kMinCustomSeconds));
         SysBeep(1);
         edited = kMinCustomSeconds;
       } else {
-        edited = HostGetItemNumber(dialog, kLengthItem, kMinCustomSeconds, kMaxCustomSeconds);
+        edited = HostGetItemNumber(dialog, kLengthField, kMinCustomSeconds, kMaxCustomSeconds);
       }
-      HostSetItemText(dialog, kRateItem, RateLabel(edited));
+      HostSetItemText(dialog, kLengthRate, RateLabel(edited));
     }
   } while (hit != kOK && hit != kCancel);
 

@@ -1,11 +1,14 @@
 // The Noise settings dialog: the shared flow with the Noise dialog's resources and items.
 #include "abi/resource_ids.h"
+#include "dialog_items.h"
 #include "dialogs/item_procs.h"
 #include "dialogs/settings_dialog.h"
 #include "noise/noise_extension.h"
 #include "util/resources.h"
 
 namespace {
+
+using namespace dialog_items::noise_settings;
 
 NoiseSettings& Record(Handle settings) {
   return *reinterpret_cast<NoiseSettings*>(*settings);
@@ -31,9 +34,9 @@ const SettingsDialogTraits kNoiseDialog = {
     .extension = gNoiseExtension,
     .settingsDialogID = kNoiseSettingsDialog,
     .windowDialogID = kNoiseWindowDialog,
-    .labelItem = 17,
-    .rateItem = 25,
-    .stringItem = 23,
+    .labelItem = kIntervalLabel,
+    .rateItem = kWindowRate,
+    .stringItem = kOutputExplanation,
     .hasOutputKind = true,
     .bracketBeforeIntervals = true,
     .viewer = NoiseView,

@@ -1,11 +1,14 @@
 // The RMS settings dialog: the shared flow with the RMS dialog's resources and items.
 #include "abi/resource_ids.h"
+#include "dialog_items.h"
 #include "dialogs/item_procs.h"
 #include "dialogs/settings_dialog.h"
 #include "rms/rms_extension.h"
 #include "util/resources.h"
 
 namespace {
+
+using namespace dialog_items::rms_settings;
 
 SettingsView RMSView(Handle settings) {
   return ViewOf(*reinterpret_cast<RMSSettings*>(*settings));
@@ -22,8 +25,8 @@ const SettingsDialogTraits kRMSDialog = {
     .extension = gRMSExtension,
     .settingsDialogID = kRMSSettingsDialog,
     .windowDialogID = kRMSWindowDialog,
-    .labelItem = 18,
-    .rateItem = 19,
+    .labelItem = kIntervalLabel,
+    .rateItem = kWindowRate,
     .stringItem = 0,
     .hasOutputKind = false,
     .bracketBeforeIntervals = false,

@@ -1,5 +1,7 @@
 // "items": a DITL.
 #include <array>
+#include <cctype>
+#include <set>
 #include <string_view>
 
 #include "dialog_forms.h"
@@ -44,7 +46,19 @@ bool HasText(ItemTemplateKind kind) {
   return kind != ItemTemplateKind::kUser && kind != ItemTemplateKind::kControl;
 }
 
-ItemTemplate CompileItem(const nlohmann::json& value, const std::string& what) {
+// An item's name becomes a constant k<name> of its number (rsrc items).
+bool IsItemName(const std::string& name) {
+  if (name.empty() || name == "ItemCount" || !std::isupper(static_cast<unsigned char>(name[0]))) {
+    return false;
+  }
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+ItemTemplate CompileItem(const nlohmann::json& value, const std::string& what,
+                         std::set<std::string>& names) {
   Fields fields(value, what);
   ItemTemplate item{};
   WithContext(what, [&] {
@@ -58,6 +72,16 @@ ItemTemplate CompileItem(const nlohmann::json& value, const std::string& what) {
     if (item.kind == ItemTemplateKind::kControl) {
       item.controlID = Short(fields.Required("control"), "control");
     }
+    if (const auto* name = fields.Optional("name")) {
+      const std::string text = name->is_string() ? name->get<std::string>() : "";
+      if (!IsItemName(text)) {
+        throw SourceError("\"name\" must be letters and digits beginning with a capital " +
+                          std::string("(and not ItemCount), not ") + name->dump());
+      }
+      if (!names.insert(text).second) {
+        throw SourceError("\"name\" \"" + text + "\" is given to an earlier item too");
+      }
+    }
   });
   fields.Finish();
   return item;
@@ -68,8 +92,9 @@ ItemTemplate CompileItem(const nlohmann::json& value, const std::string& what) {
 std::vector<uint8_t> CompileItems(const nlohmann::json& value) {
   if (!value.is_array()) throw SourceError("\"items\" must be an array of items");
   std::vector<ItemTemplate> items;
+  std::set<std::string> names;
   for (size_t i = 0; i < value.size(); ++i) {
-    items.push_back(CompileItem(value[i], "item " + std::to_string(i + 1)));
+    items.push_back(CompileItem(value[i], "item " + std::to_string(i + 1), names));
   }
   return EncodeForm(items, &EncodeItemList);
 }

@@ -1,16 +1,19 @@
-// rsrc: compiles resource sources into a resource file, and dumps a resource file as source.
+// rsrc: compiles resource sources into a resource file, writes the item numbers they name as a
+// header, and dumps a resource file as source.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "compile_command.h"
 #include "dump_command.h"
+#include "items_command.h"
 #include "source_error.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: rsrc compile OUT.rsrc SOURCE.json [SOURCE.json ...]\n"
+    "       rsrc items OUT.h SOURCE.json [SOURCE.json ...]\n"
     "       rsrc dump FILE.rsrc\n";
 
 }  // namespace
@@ -20,6 +23,10 @@ int main(int argc, char** argv) {
   try {
     if (args.size() >= 3 && args[0] == "compile") {
       CompileResourceFile(args[1], {args.begin() + 2, args.end()});
+      return 0;
+    }
+    if (args.size() >= 3 && args[0] == "items") {
+      WriteItemHeader(args[1], {args.begin() + 2, args.end()});
       return 0;
     }
     if (args.size() == 2 && args[0] == "dump") {
