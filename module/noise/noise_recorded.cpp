@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "framework/busy_scope.h"
 #include "framework/document.h"
 #include "framework/host_services.h"
 #include "framework/source_cursor.h"
@@ -11,19 +12,6 @@
 #include "noise/noise_extension.h"
 #include "noise/noise_moving.h"
 #include "noise/noise_request.h"
-
-namespace {
-
-constexpr int32_t kBusyThreshold = 100;
-constexpr int16_t kBusyCursorKind = 4;
-
-void ReleaseFetched(const SourceReader& reader) {
-  for (int32_t b = reader.lowestFetched(); b <= reader.highestFetched(); ++b) {
-    reader.Release(int16_t(b));
-  }
-}
-
-}  // namespace
 
 void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block, int16_t start,
                                      int16_t end, bool alignTrailing, LocalDataType** settings) {
@@ -38,9 +26,7 @@ void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t bloc
     return;
   }
 
-  const bool busy = end - start > kBusyThreshold;
-  HostBeginBusy();
-  if (busy) HostShowBusyCursor(kBusyCursorKind);
+  const BusyScope busy(end - start);
   r->recordedScale = 1.0;
 
   const int32_t base = DocPositionOf(block, 0);
@@ -49,7 +35,8 @@ void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t bloc
   DocGetRange(base, &first, &last);
   const int64_t relFirst = int64_t(first) - base;
   const int64_t relLast = int64_t(last) - base;
-  SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base, busy);
+  SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base,
+                      busy.busy(), ReleaseRule::LowestToHighestAtEnd);
   // A stretch that does not hold the requested positions, or whose positions relative to the
   // block do not fit 32 bits, bounds no window.
   if (relFirst <= 0 && relLast >= end - 1 && relFirst >= INT32_MIN && relLast <= INT32_MAX) {
@@ -61,13 +48,11 @@ void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t bloc
                          relLast,
                          int32_t(std::min<int64_t>(window, relLast - relFirst + 1)),
                          ValueFormOf(r->outputKind, r->recordedScale),
-                         busy};
+                         busy.busy()};
     if (r->blockMode) {
       ComputeNoiseBlocks(q, reader);
     } else {
       ComputeNoiseMoving(q, reader);
     }
   }
-  ReleaseFetched(reader);
-  HostEndBusy();
 }

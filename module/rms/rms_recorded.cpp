@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/busy_scope.h"
 #include "framework/document.h"
 #include "framework/function_settings.h"
 #include "framework/host_services.h"
@@ -12,62 +13,35 @@
 
 namespace {
 
-constexpr int32_t kBusyThreshold = 100;
 constexpr int32_t kAbortCheckInterval = 100;
-constexpr int16_t kBusyCursorKind = 4;
 constexpr int16_t kSpinStep = 15;
 
-// The two readers of the source: the leading one releases a block it leaves unless the
-// trailing one holds it; the trailing one, always behind, releases what it leaves.
+// The two readers of the source, by the rule of ReleaseRule::AsCursorsMove: the leading one
+// and the trailing one, always behind it, each let go of a block as they leave it. At the end
+// the trailing cursor lets go first (members end in reverse order), then the leading one.
 class RMSSource {
  public:
   RMSSource(SourceReader& reader, double offset, bool offsetIsZero)
       : reader_(reader), offset_(offset), offsetIsZero_(offsetIsZero) {}
 
-  bool ReadLeading(int32_t index, double& value) {
-    if (lead_.NeedsLoad(index)) {
-      if (lead_.block() > 0 && trail_.block() != lead_.block()) reader_.Release(lead_.block());
-      if (!lead_.Load(index, reader_)) return false;
-    } else if (!lead_.HasData()) {
-      return false;
-    }
-    value = Adjusted(lead_[index]);
-    return true;
-  }
-
-  bool ReadTrailing(int32_t index, double& value) {
-    if (trail_.NeedsLoad(index)) {
-      if (trail_.block() > 0) reader_.Release(trail_.block());
-      if (!trail_.Load(index, reader_)) return false;
-    } else if (!trail_.HasData()) {
-      return false;
-    }
-    value = Adjusted(trail_[index]);
-    return true;
-  }
+  bool ReadLeading(int32_t index, double& value) { return Read(lead_, index, value); }
+  bool ReadTrailing(int32_t index, double& value) { return Read(trail_, index, value); }
 
   // Whether the raw sample at index, last read through the trailing cursor, is finite.
   bool TrailingFinite(int32_t index) const { return std::isfinite(trail_[index]); }
 
-  // The sum of squares over from..to summed afresh, through a cursor of its own that releases
-  // what it got unless one of the two readers holds that block. False when a fetch fails.
+  // The sum of squares over from..to summed afresh, through a cursor of its own. False when a
+  // fetch fails.
   bool FreshSum(int32_t from, int32_t to, double& sum) {
     SourceCursor fresh;
     sum = 0.0;
-    bool ok = true;
-    for (int32_t i = from; i <= to && ok; ++i) {
-      if (fresh.NeedsLoad(i)) {
-        ReleaseUnlessHeld(fresh.block());
-        ok = fresh.Load(i, reader_);
-      }
-      if (ok && !fresh.HasData()) ok = false;
-      if (ok) {
-        const double v = Adjusted(fresh[i]);
-        sum = v * v + sum;
-      }
+    for (int32_t i = from; i <= to; ++i) {
+      if (fresh.NeedsLoad(i) && !fresh.Load(i, reader_)) return false;
+      if (!fresh.HasData()) return false;
+      const double v = Adjusted(fresh[i]);
+      sum = v * v + sum;
     }
-    ReleaseUnlessHeld(fresh.block());
-    return ok;
+    return true;
   }
 
   const SourceCursor& lead() const { return lead_; }
@@ -75,16 +49,17 @@ class RMSSource {
   double offset() const { return offset_; }
   bool offsetIsZero() const { return offsetIsZero_; }
 
-  void ReleaseAll() {
-    if (trail_.block() > 0) reader_.Release(trail_.block());
-    if (lead_.block() > 0 && lead_.block() != trail_.block()) reader_.Release(lead_.block());
-  }
-
  private:
   double Adjusted(float x) const { return offsetIsZero_ ? double(x) : double(x) + offset_; }
 
-  void ReleaseUnlessHeld(int16_t block) {
-    if (block > 0 && block != lead_.block() && block != trail_.block()) reader_.Release(block);
+  bool Read(SourceCursor& cursor, int32_t index, double& value) {
+    if (cursor.NeedsLoad(index)) {
+      if (!cursor.Load(index, reader_)) return false;
+    } else if (!cursor.HasData()) {
+      return false;
+    }
+    value = Adjusted(cursor[index]);
+    return true;
   }
 
   SourceReader& reader_;
@@ -279,12 +254,10 @@ void ComputeMoving(const Request& q, RMSSource& source) {
 // A window of one sample or less: the magnitude of each sample of the requested block.
 void ComputeMagnitudes(const SourceReader& reader, int16_t block, float* output, int32_t start,
                        int32_t end) {
-  const Handle data = reader.Get(block);
-  if (data != nullptr) {
-    const float* samples = reinterpret_cast<const float*>(*data);
+  const FetchedBlock fetched(reader, block);
+  if (const float* samples = fetched.samples()) {
     for (int32_t i = start; i < end; ++i) output[i] = Magnitude(samples[i]);
   }
-  reader.Release(block);
 }
 
 }  // namespace
@@ -300,14 +273,12 @@ void RMSExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block,
   float* out = reinterpret_cast<float*>(*output);
   if (n <= 1) {
     const SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, 0,
-                              false);
+                              false, ReleaseRule::AsCursorsMove);
     ComputeMagnitudes(reader, block, out, start, end);
     return;
   }
 
-  const bool busy = end - start > kBusyThreshold;
-  HostBeginBusy();
-  if (busy) HostShowBusyCursor(kBusyCursorKind);
+  const BusyScope busy(end - start);
 
   r->recordedOffset = 0.0;
   ScalingInfo scaling{};
@@ -322,15 +293,14 @@ void RMSExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block,
   const int32_t rangeLength = last - first + 1;
   n = std::min(n, rangeLength);
 
-  SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base, busy);
+  SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base,
+                      busy.busy(), ReleaseRule::AsCursorsMove);
   RMSSource source(reader, r->recordedOffset, r->recordedOffsetIsZero);
-  const Request q{out, start, end, alignTrailing, first - base, last - base, n, r->recordedOffset,
-                  busy};
+  const Request q{
+      out, start, end, alignTrailing, first - base, last - base, n, r->recordedOffset, busy.busy()};
   if (r->blockMode) {
     ComputeBlocks(q, source);
   } else {
     ComputeMoving(q, source);
   }
-  source.ReleaseAll();
-  HostEndBusy();
 }
