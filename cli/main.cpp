@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     } catch (const modhost::Aborted& stopped) {
       progress.finish();
       std::fprintf(stderr, "modhost %s: %s\n", command.name, stopped.what());
-      return 130;
+      return modhost::AbortExitStatus();
     } catch (const std::exception& error) {
       progress.finish();
       std::fprintf(stderr, "modhost %s: %s\n", command.name, error.what());

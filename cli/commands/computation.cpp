@@ -1,6 +1,9 @@
 #include "commands/computation.h"
 
 #include "commands/outputs.h"
+#ifdef MODHOST_NATIVE_FEATURES
+#include "plot/plot.h"
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +53,9 @@ int RunComputation(const CommandSpec& usage, const CommandArgs& args, CommandCon
   const Clock::time_point begin = Clock::now();
   const Recording recording = ReadRecording(request.input, request.read);
   const Clock::time_point read = Clock::now();
+#ifdef MODHOST_NATIVE_FEATURES
+  if (!request.picture.empty()) PictureRange(recording, request.range);
+#endif
   for (const std::string& note : ResolveChannels(recording, request)) {
     context.out << "note: " << note << "\n";
   }

@@ -3,6 +3,7 @@
 #include "abi/window_choices.h"
 #include "cli_error.h"
 #include "commands/build_paths.h"
+#include "count_text.h"
 #include "io/number_text.h"
 
 namespace modhost {
@@ -156,7 +157,7 @@ size_t ResolveChannel(const Recording& recording, const std::string& text) {
   if (std::optional<long long> number = ParseInteger(text)) {
     if (*number < 1 || size_t(*number) > count) {
       throw CliError("channel " + text + " is not in the recording, which has " +
-                     std::to_string(count) + " channels");
+                     CountText(count, "channel", "channels"));
     }
     return size_t(*number - 1);
   }

@@ -11,6 +11,7 @@
 #include "commands/build_paths.h"
 #include "commands/command.h"
 #include "commands/compute_request.h"
+#include "count_text.h"
 #include "engine/abort_request.h"
 #include "engine/session.h"
 #include "io/formats.h"
@@ -138,8 +139,9 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
   for (auto& file : files) file->commit();
 
   std::ostream& out = context.out;
-  out << "modhost demo: " << input << "\n  " << recording.channels.size() << " channels, "
-      << recording.stretches.size() << " stretches; computed:\n";
+  out << "modhost demo: " << input << "\n  "
+      << CountText(recording.channels.size(), "channel", "channels") << ", "
+      << CountText(recording.stretches.size(), "stretch", "stretches") << "; computed:\n";
   for (const DemoChannel& channel : DemoChannels()) out << "    " << channel.description << "\n";
   out << "\nmade in " << folder.string() << ":\n";
   for (const Made& file : made) {

@@ -17,6 +17,7 @@
 #include "commands/build_paths.h"
 #include "commands/command.h"
 #include "commands/compute_request.h"
+#include "count_text.h"
 #include "hostkit/error.h"
 #include "hostkit/host.h"
 #include "hostkit/number_text.h"
@@ -44,7 +45,9 @@ std::vector<OptionSpec> DialogOptions() {
       {"rate", "HZ", "sample rate of a CSV recording"},
       {"source", "N", "the function's source channel, a number from 1 or a label (default 1)"},
       {"function", "rms|noise", "the function whose settings dialog runs (default rms)"},
-      {"script", "FILE", "the dialog script: one action a line (click, popup, type, key, answer)"},
+      {"script", "FILE",
+       "the dialog script, one action a line: click ITEM, click-at H V, popup ITEM ENTRY|none, "
+       "type ITEM \"TEXT\", key NAME, update, answer N"},
 #ifdef MODHOST_NATIVE_FEATURES
       {"picture", "OUT.png", "a picture of the settings dialog as it looked just before it closed"},
       {"picture-each", "DIR", "a picture of every moment of the dialogs, numbered, into DIR"},
@@ -289,7 +292,7 @@ int RunDialog(const CommandArgs& args, CommandContext& context) {
 #endif
   if (!host->breaches().empty()) {
     throw CliError("the module broke its side of the contract " +
-                   std::to_string(host->breaches().size()) + " times");
+                   CountText(host->breaches().size(), "time", "times"));
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "args/arguments.h"
 #include "cli_error.h"
 #include "commands/command.h"
+#include "count_text.h"
 #include "io/formats.h"
 #include "io/number_text.h"
 
@@ -60,8 +61,9 @@ int RunInfo(const CommandArgs& args, CommandContext& context) {
   }
   const Recording recording = ReadRecording(path, options);
   std::ostream& out = context.out;
-  out << path << ": " << RecordingFormatName(path) << ", " << recording.channels.size()
-      << " channels, " << recording.stretches.size() << " stretches\n\n";
+  out << path << ": " << RecordingFormatName(path) << ", "
+      << CountText(recording.channels.size(), "channel", "channels") << ", "
+      << CountText(recording.stretches.size(), "stretch", "stretches") << "\n\n";
   out << "channel  " << Padded("label", 18) << Padded("unit", 10) << "rate\n";
   for (size_t c = 0; c < recording.channels.size(); ++c) {
     const RecordingChannel& channel = recording.channels[c];
@@ -82,7 +84,7 @@ int RunInfo(const CommandArgs& args, CommandContext& context) {
     for (const auto& [rate, samples] : byRate) {
       const size_t blocks = BlockLengths(samples, blockLength).size();
       counts += (counts.empty() ? "" : "; ") + std::to_string(samples) + " at " + Number(rate) +
-                " Hz in " + std::to_string(blocks) + (blocks == 1 ? " block" : " blocks");
+                " Hz in " + CountText(blocks, "block", "blocks");
     }
     out << Padded("  " + std::to_string(s + 1), 9) << Padded(Number(stretch.onset), 12)
         << Padded(Number(seconds), 12) << counts << "\n";

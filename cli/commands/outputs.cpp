@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "cli_error.h"
+#include "count_text.h"
 #include "engine/abort_request.h"
+#include "io/output_paths.h"
 #include "io/pending_file.h"
 #ifdef MODHOST_NATIVE_FEATURES
 #include "plot/plot.h"
@@ -11,22 +13,20 @@
 
 namespace modhost {
 
-namespace {
-
-std::string Count(size_t n, const char* one, const char* more) {
-  return std::to_string(n) + " " + (n == 1 ? one : more);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void CheckOutputs(const ComputeRequest& request) {
   if (request.outputs.empty() && request.picture.empty()) {
     throw CliError("nothing to write: give --output FILE");
   }
+  std::vector<std::string> written = request.outputs;
+  if (!request.picture.empty()) written.push_back(request.picture);
+  for (const std::string& output : written) CheckOutputPath(output);
   for (const std::string& output : request.outputs) OutputFormatOf(output);
 #ifdef MODHOST_NATIVE_FEATURES
   if (!request.picture.empty()) CheckPictureName(request.picture);
 #endif
+  CheckDistinctFiles({request.input}, written);
 }
 
 void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const Recording& computed,
@@ -58,14 +58,14 @@ void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const 
   }
   for (size_t i = 0; i < request.outputs.size(); ++i) {
     out << "wrote " << request.outputs[i] << ": "
-        << Count(written.channels.size(), "channel", "channels") << ", "
-        << Count(written.stretches.size(), "stretch", "stretches") << ", " << samples
-        << " samples each\n";
+        << CountText(written.channels.size(), "channel", "channels") << ", "
+        << CountText(written.stretches.size(), "stretch", "stretches") << ", "
+        << CountText(samples, "sample", "samples") << " each\n";
     for (const std::string& note : notes[i]) out << "  note: " << note << "\n";
   }
   if (!request.picture.empty()) {
-    out << "drew " << request.picture << ": " << Count(both.channels.size(), "channel", "channels")
-        << "\n";
+    out << "drew " << request.picture << ": "
+        << CountText(both.channels.size(), "channel", "channels") << "\n";
   }
 }
 

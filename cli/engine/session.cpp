@@ -7,6 +7,7 @@
 #include "abi/settings.h"
 #include "abi/window_choices.h"
 #include "cli_error.h"
+#include "count_text.h"
 #include "engine/abort_request.h"
 #include "engine/unit_text.h"
 #include "hostkit/error.h"
@@ -77,7 +78,7 @@ void Session::loadChannels() {
     if (channel >= recording_.channels.size()) {
       throw CliError("channel " + std::to_string(channel + 1) +
                      " is not in the recording, which has " +
-                     std::to_string(recording_.channels.size()) + " channels");
+                     CountText(recording_.channels.size(), "channel", "channels"));
     }
   }
   rate_ = recording_.channels[loadedChannels_.front()].rate;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli_error.h"
+#include "count_text.h"
 #include "io/csv_format.h"
 #include "io/number_text.h"
 #include "io/text_file.h"
@@ -88,8 +89,8 @@ Recording ReadCsv(const std::string& path, double rate) {
     std::vector<std::string> cells = Cells(line);
     if (cells.size() != width) {
       throw CliError(path + " line " + std::to_string(lineNumber) + ": " +
-                     std::to_string(cells.size()) + " values where the header names " +
-                     std::to_string(width) + " channels");
+                     CountText(cells.size(), "value", "values") + " where the header names " +
+                     CountText(width, "channel", "channels"));
     }
     if (newStretch) {
       RecordingStretch stretch;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli_error.h"
+#include "count_text.h"
 #include "io/number_text.h"
 
 namespace modhost {
@@ -147,7 +148,7 @@ EdfHeader ReadEdfHeader(const std::string& path) {
   const int64_t expectedHeader = int64_t(sizeof(EdfFixedHeader)) * (signals + 1);
   if (header.headerBytes != expectedHeader) {
     Damaged(path, "the header size field says " + std::to_string(header.headerBytes) +
-                      " bytes, but " + std::to_string(signals) + " signals take " +
+                      " bytes, but " + CountText(signals, "signal", "signals") + " take " +
                       std::to_string(expectedHeader));
   }
   if (fileBytes < expectedHeader) {
@@ -203,15 +204,16 @@ EdfHeader ReadEdfHeader(const std::string& path) {
   // Compared by division, so that no product of header numbers can overflow.
   if (header.recordCount > dataBytes / recordBytes) {
     Damaged(path, "the file is truncated: the header promises " +
-                      std::to_string(header.recordCount) + " records of " +
+                      CountText(header.recordCount, "record", "records") + " of " +
                       std::to_string(recordBytes) + " bytes, but only " +
                       std::to_string(dataBytes) + " bytes of data follow it");
   }
   const int64_t promised = header.recordCount * recordBytes;
   if (dataBytes > promised) {
     Damaged(path, "the file holds " + std::to_string(dataBytes - promised) +
-                      " bytes more than its header's " + std::to_string(header.recordCount) +
-                      " records of " + std::to_string(recordBytes) + " bytes");
+                      " bytes more than its header's " +
+                      CountText(header.recordCount, "record", "records") + " of " +
+                      std::to_string(recordBytes) + " bytes");
   }
   return header;
 }

@@ -1,5 +1,10 @@
 #include "io/output_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -7,31 +12,70 @@
 
 namespace modhost {
 
+namespace {
+
+constexpr size_t kBufferBytes = size_t(1) << 20;
+
+}  // namespace
+
 OutputStream::OutputStream(const std::string& path)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")) {
-  if (file_ == nullptr) fail("cannot create");
+    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+  if (fd_ < 0) fail("cannot create", errno);
+  buffer_.resize(kBufferBytes);
 }
 
 OutputStream::~OutputStream() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void OutputStream::write(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write");
+  while (!bytes.empty()) {
+    const size_t room = buffer_.size() - buffered_;
+    const size_t taken = std::min(room, bytes.size());
+    std::memcpy(buffer_.data() + buffered_, bytes.data(), taken);
+    buffered_ += taken;
+    bytes.remove_prefix(taken);
+    if (buffered_ == buffer_.size()) drain();
+  }
+}
+
+char* OutputStream::reserve(size_t bytes) {
+  if (buffer_.size() - buffered_ < bytes) drain();
+  if (buffer_.size() < bytes) buffer_.resize(bytes);
+  return buffer_.data() + buffered_;
+}
+
+void OutputStream::commit(size_t bytes) {
+  buffered_ += bytes;
+}
+
+void OutputStream::drain() {
+  size_t at = 0;
+  while (at < buffered_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + at, buffered_ - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("cannot write", n < 0 ? errno : ENOSPC);
+    at += size_t(n);
+  }
+  written_ += buffered_;
+  buffered_ = 0;
 }
 
 void OutputStream::close() {
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fflush(file) != 0) {
-    std::fclose(file);
-    fail("cannot write");
+  drain();
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) fail("cannot write", errno);
+  if (S_ISREG(status.st_mode) && uint64_t(status.st_size) != written_) {
+    throw CliError(path_ + ": cannot write: the file holds " + std::to_string(status.st_size) +
+                   " bytes of the " + std::to_string(written_) + " written");
   }
-  if (std::fclose(file) != 0) fail("cannot write");
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail("cannot write", errno);
 }
 
-void OutputStream::fail(const char* what) {
-  throw CliError(path_ + ": " + what + ": " + std::strerror(errno));
+void OutputStream::fail(const char* what, int error) {
+  throw CliError(path_ + ": " + what + ": " + std::strerror(error));
 }
 
 }  // namespace modhost

@@ -1,10 +1,12 @@
-// A file opened for writing whose every failure (cannot create, disk full) is a CliError naming
-// the file.
+// A file opened for writing whose every failure (cannot create, disk full, a short write, a
+// file that ends up shorter than what was written) is a CliError naming the file. Writes are
+// gathered in a buffer and handed to the system in large pieces.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace modhost {
 
@@ -16,14 +18,23 @@ class OutputStream {
   OutputStream& operator=(const OutputStream&) = delete;
 
   void write(std::string_view bytes);
-  // Flushes and closes; a failure to do so is reported here.
+  // Room for `bytes` more at the end of the buffer, to be filled and then taken by commit().
+  char* reserve(size_t bytes);
+  void commit(size_t bytes);
+  uint64_t written() const { return written_ + buffered_; }
+  // Writes what is buffered, checks that the file holds every byte written, and closes it; a
+  // failure to do any of that is reported here.
   void close();
 
  private:
-  void fail(const char* what);
+  void drain();
+  [[noreturn]] void fail(const char* what, int error);
 
   std::string path_;
-  std::FILE* file_;
+  int fd_;
+  std::vector<char> buffer_;
+  size_t buffered_ = 0;
+  uint64_t written_ = 0;
 };
 
 }  // namespace modhost

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "engine/abort_request.h"
+#include "io/output_paths.h"
 
 namespace modhost {
 
 PendingFile::PendingFile(const std::string& destination) : destination_(destination) {
-  if (destination.empty()) throw CliError("an output file needs a name");
+  CheckOutputPath(destination);
   std::filesystem::path target(destination);
-  if (std::filesystem::is_directory(target)) {
-    throw CliError(destination + ": is a folder, not a file name");
-  }
   std::filesystem::path folder = target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -32,9 +31,11 @@ PendingFile::PendingFile(const std::string& destination) : destination_(destinat
   fchmod(fd, 0666 & ~mask);
   close(fd);
   temporary_ = name.data();
+  KeepForRemovalOnSignal(temporary_.c_str());
 }
 
 PendingFile::~PendingFile() {
+  ForgetForRemovalOnSignal(temporary_.c_str());
   if (!committed_) std::remove(temporary_.c_str());
 }
 
@@ -57,6 +58,7 @@ void PendingFile::commit() {
     throw CliError(destination_ + ": cannot write: " + std::strerror(errno));
   }
   committed_ = true;
+  ForgetForRemovalOnSignal(temporary_.c_str());
 }
 
 }  // namespace modhost

@@ -215,12 +215,7 @@ void CheckPictureName(const std::string& path) {
   IsSvg(path);
 }
 
-void DrawPlot(const Recording& recording, const PlotRange& range, const std::string& path,
-              const std::string& formatName) {
-  const bool svg = IsSvg(formatName);
-  ReleaseCachesAtExit();
-  if (recording.channels.empty() || recording.stretches.empty())
-    throw CliError(path + ": nothing to draw");
+std::pair<double, double> PictureRange(const Recording& recording, const PlotRange& range) {
   double start = INFINITY;
   double end = -INFINITY;
   for (const RecordingStretch& stretch : recording.stretches) {
@@ -236,6 +231,21 @@ void DrawPlot(const Recording& recording, const PlotRange& range, const std::str
     throw CliError("the picture's time range is empty: --from " + Number(from) +
                    " is not before --to " + Number(to));
   }
+  if (from >= end || to <= start) {
+    throw CliError("the picture's time range " + Number(from) + " to " + Number(to) +
+                   " s lies outside the recording, which runs from " + Number(start) + " to " +
+                   Number(end) + " s");
+  }
+  return {from, to};
+}
+
+void DrawPlot(const Recording& recording, const PlotRange& range, const std::string& path,
+              const std::string& formatName) {
+  const bool svg = IsSvg(formatName);
+  ReleaseCachesAtExit();
+  if (recording.channels.empty() || recording.stretches.empty())
+    throw CliError(path + ": nothing to draw");
+  const auto [from, to] = PictureRange(recording, range);
   const double height = kTop + double(recording.channels.size()) * (kRowHeight + kRowGap) + kBottom;
   cairo_surface_t* surface =
       svg ? cairo_svg_surface_create(path.c_str(), kWidth, height)

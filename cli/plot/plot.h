@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "io/recording.h"
 #include "plot/plot_range.h"
@@ -11,6 +12,10 @@ namespace modhost {
 
 // Checks that the picture's name ends in .png or .svg (CliError otherwise).
 void CheckPictureName(const std::string& path);
+
+// The times the picture of the recording shows: the range asked for, or the recording's start
+// and end. CliError when the range is empty or lies outside the recording.
+std::pair<double, double> PictureRange(const Recording& recording, const PlotRange& range);
 
 // Draws the recording's channels into a PNG or SVG file at path (the format told by
 // `formatName`, normally the destination's name).

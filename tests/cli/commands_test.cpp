@@ -160,6 +160,16 @@ TEST_F(Commands, PlotDrawsOneRowPerChannelInPngAndSvg) {
   const std::string reason = Failure(
       modhost::RunPlot, {Path("in.edf"), "--picture", Path("q.png"), "--from", "3", "--to", "2"});
   EXPECT_NE(reason.find("time range is empty"), std::string::npos) << reason;
+  for (const auto& [from, to] : {std::pair{"1000", "2000"}, {"-20", "-10"}, {"5", "9"}}) {
+    progress_.onBusy = [](hostkit::BusyEvent) { ADD_FAILURE() << "computed before refusing"; };
+    const std::string outside = Failure(
+        modhost::RunPlot, {Path("in.edf"), "--picture", Path("q.png"), "--from", from, "--to", to});
+    EXPECT_NE(outside.find("lies outside the recording, which runs from 0 to 5 s"),
+              std::string::npos)
+        << outside;
+  }
+  progress_.onBusy = nullptr;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.edf", "p.png", "p.svg"}));
 }
 
 TEST_F(Commands, InfoTellsChannelsRatesStretchesAndBlocks) {

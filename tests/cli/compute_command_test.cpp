@@ -255,6 +255,17 @@ TEST_F(ComputeCommand, MistakenOptionsAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(ComputeCommand, TellsWhatItWroteInTheSingularOrThePlural) {
+  WriteFile("one.csv", "x\n1\n");
+  ASSERT_EQ(Run(RunCompute, {Path("one.csv"), "--rate", "100", "--output", Path("out.csv")}), 0);
+  EXPECT_EQ(Printed(), "wrote " + Path("out.csv") + ": 1 channel, 1 stretch, 1 sample each\n");
+  WriteFile("two.csv", "x,y\n1,2\n3,4\n\n5,6\n");
+  ASSERT_EQ(Run(RunCompute, {Path("two.csv"), "--rate", "100", "--source", "1", "--source", "2",
+                             "--output", Path("out.csv")}),
+            0);
+  EXPECT_EQ(Printed(), "wrote " + Path("out.csv") + ": 2 channels, 2 stretches, 3 samples each\n");
+}
+
 TEST_F(ComputeCommand, ARunStoppedByTheUserLeavesNoOutputFile) {
   std::vector<float> x(20000);
   for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(double(i) * 0.01));

@@ -39,7 +39,7 @@ TEST_F(CsvFormat, DamagedFilesAreRefusedWithTheFileLineAndProblem) {
       {"", "the file is empty"},
       {"\n\n", "the file is empty"},
       {"a,b\n", "holds no samples"},
-      {"a,b\n1,2\n3\n", "line 3: 1 values where the header names 2 channels"},
+      {"a,b\n1,2\n3\n", "line 3: 1 value where the header names 2 channels"},
       {"a,b\n1,2\n3,4,5\n", "line 3: 3 values"},
       {"a,b\n1,x\n", "line 2, column 2: \"x\" is not a number"},
       {"a,b\n1,2.5.1\n", "\"2.5.1\" is not a number"},

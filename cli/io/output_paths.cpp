@@ -1,0 +1,99 @@
+#include "io/output_paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <tuple>
+
+#include "cli_error.h"
+
+namespace modhost {
+
+namespace {
+
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+// What a name refers to: the file's device and inode when it exists, else its folder's with
+// the name it would have there.
+struct FileKey {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;
+  bool operator==(const FileKey& other) const {
+    return std::tie(device, inode, name) == std::tie(other.device, other.inode, other.name);
+  }
+};
+
+std::optional<FileKey> KeyOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) return FileKey{status.st_dev, status.st_ino, {}};
+  if (::stat(FolderOf(path).c_str(), &status) == 0) {
+    return FileKey{status.st_dev, status.st_ino, std::filesystem::path(path).filename().string()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void CheckOutputPath(const std::string& output) {
+  if (output.empty()) throw CliError("an output file needs a name");
+  struct stat status {};
+  if (::stat(output.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) throw CliError(output + ": is a folder, not a file name");
+    if (!S_ISREG(status.st_mode)) {
+      throw CliError(output + ": is " + KindOf(status.st_mode) +
+                     "; modhost writes regular files only");
+    }
+  }
+  const std::string folder = FolderOf(output);
+  if (::stat(folder.c_str(), &status) != 0) {
+    throw CliError(output + ": the folder " + folder + " does not exist");
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    throw CliError(output + ": " + folder + " is " + KindOf(status.st_mode) + ", not a folder");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw CliError(output + ": cannot write in the folder " + folder + ": " + std::strerror(errno));
+  }
+}
+
+void CheckDistinctFiles(const std::vector<std::string>& inputs,
+                        const std::vector<std::string>& outputs) {
+  std::vector<std::optional<FileKey>> inputKeys;
+  for (const std::string& input : inputs) inputKeys.push_back(KeyOf(input));
+  std::vector<std::optional<FileKey>> outputKeys;
+  for (const std::string& output : outputs) {
+    const std::optional<FileKey> key = KeyOf(output);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (key && key == inputKeys[i]) {
+        throw CliError(output + ": is the input " + inputs[i] +
+                       "; modhost does not write over what it reads");
+      }
+    }
+    for (size_t o = 0; o < outputKeys.size(); ++o) {
+      if (key && key == outputKeys[o]) {
+        throw CliError(output + ": is the same file as the output " + outputs[o] +
+                       "; give each output its own file");
+      }
+    }
+    outputKeys.push_back(key);
+  }
+}
+
+}  // namespace modhost
