@@ -4,11 +4,13 @@
 // a gap begins the next.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "io/edf_header.h"
 #include "io/recording.h"
+#include "io/recording_sink.h"
 
 namespace modhost {
 
@@ -19,10 +21,12 @@ Recording ReadEdf(const std::string& path);
 Recording ReadContinuousEdf(const std::string& path);
 Recording ReadDiscontinuousEdf(const std::string& path, const EdfHeader& header);
 
-// EDF+ of the recording: through edflib (EDF+C) when it has one stretch, else our own EDF+D
-// writer. Every channel must have one rate and no value that is not a finite number. Answers
-// notes for the user about what EDF could not hold exactly (labels cut to 16 characters,
-// units to 8, padding of the last record).
-std::vector<std::string> WriteEdf(const Recording& recording, const std::string& path);
+// EDF+ written as its samples come: EDF+C for one stretch, EDF+D for several. Every channel
+// must have one rate and no value that is not a finite number. finish() answers notes for the
+// user about what EDF could not hold exactly (labels cut to 16 characters and made unique,
+// units cut to 8, a rate the record duration cannot give exactly, padding of the last record).
+std::unique_ptr<RecordingSink> CreateEdfSink(const std::string& path,
+                                             const std::string& destination,
+                                             const RecordingLayout& layout);
 
 }  // namespace modhost

@@ -1,9 +1,12 @@
 #include "io/edf_output_plan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <optional>
+#include <sstream>
 #include <tuple>
 
 #include "cli_error.h"
@@ -13,9 +16,10 @@ namespace modhost {
 
 namespace {
 
-constexpr int64_t kShortestRecord = 100;     // 1 ms in 10-microsecond steps
-constexpr int64_t kLongestRecord = 6000000;  // 60 s
 constexpr int64_t kMostSamplesPerRecord = 1000000;
+constexpr double kLatestOnset = 1e11;  // seconds; its steps of 100 ns fit 64 bits with room
+
+using Wide = unsigned __int128;
 
 // Printable ASCII of UTF-8 text: the micro sign becomes "u", other characters "?".
 std::string Ascii(const std::string& utf8) {
@@ -61,118 +65,327 @@ std::pair<std::string, double> RangeText(double value, bool down) {
                  " is beyond what EDF's 8-character range fields hold");
 }
 
-// The record duration of n samples at the rate, in 10-microsecond steps, when it is whole and
-// in the range EDF writers keep to; 0 otherwise.
-int64_t WholeDuration(double rate, int64_t samples) {
-  const double steps = double(samples) * 100000.0 / rate;
-  const double whole = std::round(steps);
-  if (std::fabs(steps - whole) > 1e-6 * whole) return 0;
-  if (whole < kShortestRecord || whole > kLongestRecord) return 0;
-  return int64_t(whole);
+Wide Power10(int n) {
+  Wide p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// A positive rate as the fraction numerator / 10^scale of its shortest decimal text.
+struct DecimalRate {
+  Wide numerator = 0;
+  int scale = 0;
+};
+
+std::optional<DecimalRate> DecimalOf(double rate) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, rate, std::chars_format::scientific).ptr;
+  const std::string_view all(text, size_t(end - text));
+  const size_t e = all.find('e');
+  int exponent = 0;
+  std::from_chars(all.data() + e + 1 + (all[e + 1] == '+'), all.data() + all.size(), exponent);
+  DecimalRate decimal;
+  int fraction = 0;
+  for (size_t i = 0; i < e; ++i) {
+    if (all[i] == '.') {
+      fraction = int(e - i - 1);
+      continue;
+    }
+    decimal.numerator = decimal.numerator * 10 + Wide(all[i] - '0');
+  }
+  decimal.scale = fraction - exponent;
+  if (decimal.scale < 0) {
+    if (-decimal.scale > 18) return std::nullopt;
+    decimal.numerator *= Power10(-decimal.scale);
+    decimal.scale = 0;
+  }
+  if (decimal.scale > 24) return std::nullopt;
+  return decimal;
+}
+
+std::string WideText(Wide value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), char('0' + int(value % 10)));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+// The duration of n samples as an exact decimal text of at most 8 characters, and its steps
+// of 100 ns; none when n / rate is no such decimal or lies outside 1 ms to 60 s.
+std::optional<std::pair<std::string, int64_t>> ExactDuration(int64_t n, const DecimalRate& rate) {
+  Wide numerator = Wide(n) * Power10(rate.scale);
+  Wide denominator = rate.numerator;
+  Wide a = numerator, b = denominator;
+  while (b != 0) std::tie(a, b) = std::pair{b, a % b};
+  numerator /= a;
+  denominator /= a;
+  if (numerator * 1000 < denominator || numerator > 60 * denominator) return std::nullopt;
+  int twos = 0, fives = 0;
+  Wide rest = denominator;
+  while (rest % 2 == 0) rest /= 2, ++twos;
+  while (rest % 5 == 0) rest /= 5, ++fives;
+  const int decimals = std::max(twos, fives);
+  if (rest != 1 || decimals > 6) return std::nullopt;
+  const Wide scaled = numerator * Power10(decimals) / denominator;  // exact
+  std::string digits = WideText(scaled);
+  if (int(digits.size()) <= decimals) digits.insert(0, size_t(decimals + 1) - digits.size(), '0');
+  std::string text = digits.substr(0, digits.size() - size_t(decimals));
+  if (decimals > 0) text += "." + digits.substr(digits.size() - size_t(decimals));
+  if (text.size() > 8) return std::nullopt;
+  return std::pair{text, int64_t(scaled * Power10(7 - decimals))};
+}
+
+// The duration of n samples rounded to the most decimals that 8 characters hold.
+std::optional<std::pair<std::string, int64_t>> RoundedDuration(int64_t n, double rate) {
+  const double seconds = double(n) / rate;
+  if (!(seconds >= 0.001 && seconds <= 60)) return std::nullopt;
+  const int decimals = seconds < 10 ? 6 : 5;  // "d.dddddd" or "dd.ddddd"
+  int64_t unit = 1;
+  for (int i = 0; i < decimals; ++i) unit *= 10;
+  const int64_t scaled = std::llround(seconds * double(unit));
+  std::string digits = std::to_string(scaled % unit);
+  digits.insert(0, size_t(decimals) - digits.size(), '0');
+  digits.erase(digits.find_last_not_of('0') + 1);
+  const std::string text = std::to_string(scaled / unit) + (digits.empty() ? "" : "." + digits);
+  return std::pair{text, scaled * (kEdfStepsPerSecond / unit)};
+}
+
+std::string NumberText(double value) {
+  std::ostringstream text;
+  text.precision(10);
+  text << value;
+  return text.str();
+}
+
+bool IsDigits(const std::string& text, const char* form) {
+  if (text.size() != 8) return false;
+  for (size_t i = 0; i < 8; ++i) {
+    if (form[i] == 'd' ? !std::isdigit((unsigned char)text[i]) : text[i] != form[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Subfields(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool IsEdfPlusDate(const std::string& word) {
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  if (word == "X") return true;
+  if (word.size() != 11 || word[2] != '-' || word[6] != '-') return false;
+  const std::string month = word.substr(3, 3);
+  return std::isdigit((unsigned char)word[0]) && std::isdigit((unsigned char)word[1]) &&
+         std::find(std::begin(kMonths), std::end(kMonths), month) != std::end(kMonths) &&
+         std::all_of(word.begin() + 7, word.end(), [](char c) { return std::isdigit(c); });
+}
+
+// Free text as one subfield: spaces become underscores.
+std::string Subfield(std::string text) {
+  std::replace(text.begin(), text.end(), ' ', '_');
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
 
+void EdfSignalPlan::setRange(float low, float high) {
+  if (low > high) low = high = 0;
+  if (low == high) {  // a constant channel still needs a range
+    low -= 1;
+    high += 1;
+  }
+  std::tie(physicalMinimumText, physicalMinimum) = RangeText(low, true);
+  std::tie(physicalMaximumText, physicalMaximum) = RangeText(high, false);
+}
+
 int16_t EdfSignalPlan::digital(float value) const {
   const double fraction = (double(value) - physicalMinimum) / (physicalMaximum - physicalMinimum);
-  const double steps = std::round(fraction * 65535.0) - 32768.0;
+  const double scaled = fraction * 65535.0;
+  // Rounded half away from zero, as std::round does; the value is never negative inside the
+  // range, where the whole part is cheaper to take.
+  double steps;
+  if (scaled >= 0 && scaled < 2147483647.0) {
+    const double whole = double(int32_t(scaled));
+    steps = whole + double(scaled - whole >= 0.5);
+  } else {
+    steps = std::round(scaled);
+  }
+  steps -= 32768.0;
   return int16_t(std::clamp(steps, -32768.0, 32767.0));
 }
 
-int64_t EdfOutputPlan::recordsFor(size_t length) const {
-  return (int64_t(length) + samplesPerRecord - 1) / samplesPerRecord;
+int64_t EdfRecordPlan::recordsFor(int64_t length) const {
+  return (length + samplesPerRecord - 1) / samplesPerRecord;
 }
 
-std::vector<float> RecordSamples(const std::vector<float>& stretch, int64_t record,
-                                 int32_t length) {
-  const size_t first = size_t(record) * size_t(length);
-  std::vector<float> samples(size_t(length), stretch.back());
-  std::copy(stretch.begin() + long(first),
-            stretch.begin() + long(std::min(stretch.size(), first + size_t(length))),
-            samples.begin());
-  return samples;
-}
-
-EdfOutputPlan PlanEdfOutput(const Recording& recording, const std::string& path) {
-  if (recording.channels.empty()) throw CliError(path + ": no channels to write");
-  const double rate = recording.channels.front().rate;
-  EdfOutputPlan plan;
-  for (size_t c = 0; c < recording.channels.size(); ++c) {
-    const RecordingChannel& channel = recording.channels[c];
-    if (channel.rate != rate)
-      throw CliError(path + ": the channels of an EDF file written by modhost share one rate");
-    float low = INFINITY;
-    float high = -INFINITY;
-    for (const RecordingStretch& stretch : recording.stretches) {
-      if (stretch.samples[c].size() != stretch.samples[0].size()) {
-        throw CliError(path + ": the channels differ in length");
-      }
-      for (float v : stretch.samples[c]) {
-        if (!std::isfinite(v)) {
-          throw CliError(path + ": channel \"" + channel.label + "\" holds the value " +
-                         FloatText(v) + ", which EDF cannot store");
-        }
-        low = std::min(low, v);
-        high = std::max(high, v);
-      }
-    }
-    if (low > high) low = high = 0;
-    if (low == high) {  // a constant channel still needs a range
-      low -= 1;
-      high += 1;
-    }
-    EdfSignalPlan signal;
-    signal.label = Fitted(channel.label, 16, "the label", plan.notes);
-    signal.unit = Fitted(channel.unit, 8, "the unit", plan.notes);
-    std::tie(signal.physicalMinimumText, signal.physicalMinimum) = RangeText(low, true);
-    std::tie(signal.physicalMaximumText, signal.physicalMaximum) = RangeText(high, false);
-    plan.signals.push_back(signal);
+EdfRecordPlan PlanEdfRecords(double rate, const std::vector<int64_t>& stretchLengths,
+                             const std::string& destination) {
+  const std::optional<DecimalRate> decimal =
+      rate > 0 && std::isfinite(rate) ? DecimalOf(rate) : std::nullopt;
+  if (!decimal) {
+    throw CliError(destination + ": a rate of " + NumberText(rate) +
+                   " Hz fits no EDF record duration");
   }
+  int64_t common = 0;
+  for (int64_t length : stretchLengths) common = std::gcd(common, length);
+  if (common == 0) throw CliError(destination + ": no samples to write");
 
-  size_t common = 0;
-  for (const RecordingStretch& stretch : recording.stretches) {
-    common = std::gcd(common, stretch.samples[0].size());
-  }
-  if (common == 0) throw CliError(path + ": no samples to write");
+  EdfRecordPlan plan;
+  auto take = [&](int64_t n, const std::pair<std::string, int64_t>& duration) {
+    plan.samplesPerRecord = int32_t(n);
+    plan.recordSecondsText = duration.first;
+    plan.recordSteps = duration.second;
+  };
   // Among the record lengths that divide every stretch, the one whose duration is nearest 1 s.
   double best = INFINITY;
-  for (size_t d = 1; d * d <= common; ++d) {
+  for (int64_t d = 1; d * d <= common; ++d) {
     if (common % d != 0) continue;
-    for (size_t n : {d, common / d}) {
-      if (int64_t(n) > kMostSamplesPerRecord) continue;
-      const int64_t steps = WholeDuration(rate, int64_t(n));
-      const double distance = std::fabs(std::log(double(steps) / 100000.0));
-      if (steps != 0 && distance < best) {
+    for (int64_t n : {d, common / d}) {
+      if (n > kMostSamplesPerRecord) continue;
+      const auto duration = ExactDuration(n, *decimal);
+      if (!duration) continue;
+      const double distance =
+          std::fabs(std::log(double(duration->second) / double(kEdfStepsPerSecond)));
+      if (distance < best) {
         best = distance;
-        plan.samplesPerRecord = int32_t(n);
-        plan.recordTenMicroseconds = steps;
+        take(n, *duration);
       }
     }
   }
+  const bool divides = plan.samplesPerRecord != 0;
+  const int64_t second = std::max<int64_t>(1, int64_t(std::round(rate)));
+  for (int64_t n = second; !divides && plan.samplesPerRecord == 0 && n <= kMostSamplesPerRecord &&
+                           double(n) <= 60 * rate;
+       ++n) {
+    if (const auto duration = ExactDuration(n, *decimal)) take(n, *duration);
+  }
   if (plan.samplesPerRecord == 0) {
-    for (int64_t n = std::max<int64_t>(1, int64_t(std::round(rate))); n <= kMostSamplesPerRecord;
-         ++n) {
-      if (const int64_t steps = WholeDuration(rate, n)) {
-        plan.samplesPerRecord = int32_t(n);
-        plan.recordTenMicroseconds = steps;
-        break;
-      }
-    }
-    if (plan.samplesPerRecord == 0) {
-      throw CliError(path + ": a rate of " + std::to_string(rate) +
+    const auto duration = RoundedDuration(second, rate);
+    if (!duration || second > kMostSamplesPerRecord) {
+      throw CliError(destination + ": a rate of " + NumberText(rate) +
                      " Hz fits no EDF record duration");
     }
+    take(second, *duration);
+    plan.notes.push_back(
+        "EDF's 8-character record duration cannot give " + NumberText(rate) + " Hz exactly: " +
+        std::to_string(second) + " samples per " + plan.recordSecondsText + " s make " +
+        NumberText(double(second) * kEdfStepsPerSecond / double(plan.recordSteps)) + " Hz");
+  }
+  bool padded = false;
+  for (int64_t length : stretchLengths) padded = padded || length % plan.samplesPerRecord != 0;
+  if (padded) {
     plan.notes.push_back(
         "EDF holds whole records of " + std::to_string(plan.samplesPerRecord) +
         " samples: the last record of each stretch is filled up with its last sample");
   }
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.5f", plan.recordSeconds());
-  std::string text = seconds;
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
-  plan.recordSecondsText = text;
   return plan;
+}
+
+std::vector<EdfSignalPlan> PlanEdfSignals(const std::vector<RecordingChannel>& channels,
+                                          std::vector<std::string>& notes) {
+  std::vector<EdfSignalPlan> signals;
+  for (const RecordingChannel& channel : channels) {
+    EdfSignalPlan signal;
+    signal.label = Fitted(channel.label, 16, "the label", notes);
+    signal.unit = Fitted(channel.unit, 8, "the unit", notes);
+    auto taken = [&](const std::string& label) {
+      return std::any_of(signals.begin(), signals.end(),
+                         [&](const EdfSignalPlan& other) { return other.label == label; });
+    };
+    if (taken(signal.label)) {
+      std::string unique;
+      for (int k = 2; unique.empty() || taken(unique); ++k) {
+        const std::string mark = "~" + std::to_string(k);
+        unique = signal.label.substr(0, 16 - mark.size()) + mark;
+      }
+      notes.push_back("the label \"" + signal.label + "\" of channel " +
+                      std::to_string(signals.size() + 1) + " is written as \"" + unique +
+                      "\", so that the labels of the file differ");
+      signal.label = unique;
+    }
+    signals.push_back(signal);
+  }
+  return signals;
+}
+
+EdfIdentityFields EdfIdentity(const RecordingIdentity& identity) {
+  EdfIdentityFields fields;
+  fields.startDate = IsDigits(identity.startDate, "dd.dd.dd") ? identity.startDate : "01.01.85";
+  fields.startTime = IsDigits(identity.startTime, "dd.dd.dd") ? identity.startTime : "00.00.00";
+
+  const std::string patient = Trimmed(Ascii(identity.patient));
+  const std::vector<std::string> p = Subfields(patient);
+  if (patient.empty()) {
+    fields.patient = "X X X X";
+  } else if (p.size() >= 4 && (p[1] == "F" || p[1] == "M" || p[1] == "X") && IsEdfPlusDate(p[2])) {
+    fields.patient = patient;
+  } else {
+    fields.patient = "X X X X " + Subfield(patient);
+  }
+
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const int day = std::stoi(fields.startDate.substr(0, 2));
+  const int month = std::stoi(fields.startDate.substr(3, 2));
+  const int year = std::stoi(fields.startDate.substr(6, 2));
+  char startdate[32];
+  if (month >= 1 && month <= 12) {
+    std::snprintf(startdate, sizeof startdate, "%02d-%s-%04d", day, kMonths[month - 1],
+                  year >= 85 ? 1900 + year : 2000 + year);
+  } else {
+    std::snprintf(startdate, sizeof startdate, "X");
+  }
+  const std::string recording = Trimmed(Ascii(identity.recording));
+  const std::vector<std::string> r = Subfields(recording);
+  if (recording.empty()) {
+    fields.recording = std::string("Startdate ") + startdate + " X X X";
+  } else if (r.size() >= 5 && r[0] == "Startdate" && IsEdfPlusDate(r[1])) {
+    fields.recording = recording;
+  } else {
+    fields.recording = std::string("Startdate ") + startdate + " X X X " + Subfield(recording);
+  }
+  fields.patient = fields.patient.substr(0, 80);
+  fields.recording = fields.recording.substr(0, 80);
+  return fields;
+}
+
+int64_t EdfOnsetSteps(double onset, const std::string& destination) {
+  if (!std::isfinite(onset) || std::fabs(onset) > kLatestOnset) {
+    throw CliError(destination + ": a stretch begins at " + NumberText(onset) +
+                   " s, beyond the 10^11 s from the start that modhost writes in EDF+");
+  }
+  // The digits of the onset rounded to 7 decimals, read as a whole number of steps.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.7f", onset);
+  long long whole = 0, fraction = 0;
+  const char* at = text + (text[0] == '-');
+  at = std::from_chars(at, text + sizeof text, whole).ptr;
+  std::from_chars(at + 1, text + sizeof text, fraction);
+  const int64_t steps = whole * kEdfStepsPerSecond + fraction;
+  return text[0] == '-' ? -steps : steps;
+}
+
+std::string TimeKeeping(int64_t steps) {
+  const uint64_t magnitude = steps < 0 ? uint64_t(0) - uint64_t(steps) : uint64_t(steps);
+  std::string list = (steps < 0 ? "-" : "+") + std::to_string(magnitude / kEdfStepsPerSecond);
+  if (const uint64_t fraction = magnitude % kEdfStepsPerSecond) {
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, 7 - digits.size(), '0');
+    digits.erase(digits.find_last_not_of('0') + 1);
+    list += "." + digits;
+  }
+  return list + "\x14\x14" + std::string(1, '\0');
 }
 
 }  // namespace modhost

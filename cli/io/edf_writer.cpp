@@ -1,171 +1,231 @@
-// EDF+ files of a recording: one stretch through edflib as EDF+C; several stretches as EDF+D,
-// written here, each record placed by its time-keeping annotation.
-#include <edflib.h>
-
+// EDF+ files written as their samples come: EDF+C for one stretch, EDF+D for several, each
+// record placed by its time-keeping annotation. The header's physical ranges need every
+// sample, so the samples wait in a spool beside the output, and finish() writes the file.
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "cli_error.h"
+#include "engine/abort_request.h"
 #include "io/edf_formats.h"
 #include "io/edf_header.h"
 #include "io/edf_output_plan.h"
+#include "io/number_text.h"
 #include "io/output_stream.h"
+#include "io/sample_spool.h"
+#include "io/sink_order.h"
 
 namespace modhost {
 
 namespace {
 
-// The file open for writing through edflib, closed (and so finished) however writing ends.
-class EdflibWriter {
- public:
-  EdflibWriter(const std::string& path, int signals)
-      : path_(path),
-        handle_(edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, signals)) {
-    if (handle_ < 0)
-      throw CliError(path + ": edflib cannot create the file (error " + std::to_string(handle_) +
-                     ")");
-  }
-  ~EdflibWriter() {
-    if (handle_ >= 0) edfclose_file(handle_);
-  }
-  EdflibWriter(const EdflibWriter&) = delete;
-  EdflibWriter& operator=(const EdflibWriter&) = delete;
+// Samples read back from the spool and encoded, about this many at a time.
+constexpr size_t kFloatsPerPiece = size_t(1) << 20;
 
-  void check(int result, const std::string& what) const {
-    if (result != 0) throw CliError(path_ + ": edflib cannot " + what);
+class EdfSink : public RecordingSink {
+ public:
+  EdfSink(const std::string& path, const std::string& destination, const RecordingLayout& layout)
+      : path_(path),
+        destination_(destination),
+        order_(layout, destination),
+        channels_(OfOneRate(layout.channels, destination)),
+        identity_(EdfIdentity(layout.identity)) {
+    const double rate = channels_.front().rate;
+    signals_ = PlanEdfSignals(channels_, notes_);
+    std::vector<int64_t> lengths;
+    for (size_t s = 0; s < order_.stretches(); ++s) lengths.push_back(order_.length(s));
+    records_ = PlanEdfRecords(rate, lengths, destination);
+    notes_.insert(notes_.end(), records_.notes.begin(), records_.notes.end());
+
+    size_t longestList = 0;
+    int64_t previousEnd = INT64_MIN;
+    for (size_t s = 0; s < order_.stretches(); ++s) {
+      const double onset = layout.stretches[s].onset;
+      const int64_t steps = EdfOnsetSteps(onset, destination);
+      if (steps < previousEnd) {
+        throw CliError(destination + ": the stretch at " + std::to_string(onset) +
+                       " s would overlap the one before it, whose last record is filled up");
+      }
+      previousEnd = steps + records_.recordsFor(order_.length(s)) * records_.recordSteps;
+      onsets_.push_back(steps);
+      recordCount_ += records_.recordsFor(order_.length(s));
+      longestList = std::max(longestList, TimeKeeping(previousEnd).size());
+    }
+    annotationSamples_ = int32_t((longestList + 1) / 2 + 4);
+    low_.assign(channels_.size(), INFINITY);
+    high_.assign(channels_.size(), -INFINITY);
+    spool_.emplace(path, destination);
   }
-  int handle() const { return handle_; }
-  void close() {
-    const int result = edfclose_file(handle_);
-    handle_ = -1;
-    check(result, "finish the file");
+
+  void append(size_t stretch, std::span<const std::span<const float>> channels) override {
+    order_.take(stretch, channels);
+    StopIfAborted();
+    const size_t width = channels.size();
+    const size_t length = channels.front().size();
+    for (size_t c = 0; c < width; ++c) {
+      float low = low_[c], high = high_[c];
+      bool finite = true;
+      for (float v : channels[c]) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+        finite = finite && std::fabs(v) <= 3.4028235e38f;
+      }
+      if (!finite) {
+        for (float v : channels[c]) {
+          if (!std::isfinite(v)) {
+            throw CliError(destination_ + ": channel \"" + channels_[c].label +
+                           "\" holds the value " + FloatText(v) + ", which EDF cannot store");
+          }
+        }
+      }
+      low_[c] = low;
+      high_[c] = high;
+    }
+    const size_t piece = std::max<size_t>(1, kFloatsPerPiece / width);
+    for (size_t first = 0; first < length; first += piece) {
+      const size_t frames = std::min(piece, length - first);
+      float* to = spool_->reserve(frames * width);
+      for (size_t c = 0; c < width; ++c) {
+        const float* from = channels[c].data() + first;
+        for (size_t i = 0; i < frames; ++i) to[i * width + c] = from[i];
+      }
+      spool_->commit(frames * width);
+    }
+  }
+
+  std::vector<std::string> finish() override {
+    order_.checkComplete();
+    for (size_t c = 0; c < signals_.size(); ++c) signals_[c].setRange(low_[c], high_[c]);
+    out_.emplace(path_, destination_);
+    writeHeader();
+    const size_t width = channels_.size();
+    const int64_t n = records_.samplesPerRecord;
+    const int64_t piece = std::max<int64_t>(1, int64_t(kFloatsPerPiece / width) / n);
+    std::vector<float> frames;
+    for (size_t s = 0; s < order_.stretches(); ++s) {
+      const int64_t length = order_.length(s);
+      const int64_t records = records_.recordsFor(length);
+      for (int64_t first = 0; first < records; first += piece) {
+        StopIfAborted();
+        const int64_t count = std::min(piece, records - first);
+        const int64_t begin = first * n;
+        const int64_t end = std::min(length, (first + count) * n);
+        frames.resize(size_t(end - begin) * width);
+        spool_->read(uint64_t(order_.before(s) + begin) * width, frames);
+        for (int64_t r = first; r < first + count; ++r) {
+          writeRecord(frames, begin, end, r, onsets_[s] + r * records_.recordSteps);
+        }
+      }
+    }
+    out_->close();
+    spool_.reset();
+    return notes_;
   }
 
  private:
-  std::string path_;
-  int handle_;
-};
-
-void WriteContinuous(const Recording& recording, const EdfOutputPlan& plan,
-                     const std::string& path) {
-  EdflibWriter file(path, int(plan.signals.size()));
-  const int h = file.handle();
-  file.check(edf_set_datarecord_duration(h, int(plan.recordTenMicroseconds)),
-             "set the record duration");
-  file.check(edf_set_startdatetime(h, 1985, 1, 1, 0, 0, 0), "set the start time");
-  for (size_t s = 0; s < plan.signals.size(); ++s) {
-    const EdfSignalPlan& signal = plan.signals[s];
-    const int n = int(s);
-    file.check(edf_set_samplefrequency(h, n, plan.samplesPerRecord), "set the samples per record");
-    file.check(edf_set_physical_minimum(h, n, signal.physicalMinimum), "set the physical minimum");
-    file.check(edf_set_physical_maximum(h, n, signal.physicalMaximum), "set the physical maximum");
-    file.check(edf_set_digital_minimum(h, n, -32768), "set the digital minimum");
-    file.check(edf_set_digital_maximum(h, n, 32767), "set the digital maximum");
-    file.check(edf_set_label(h, n, signal.label.c_str()), "set a label");
-    file.check(edf_set_physical_dimension(h, n, signal.unit.c_str()), "set a unit");
-  }
-  const RecordingStretch& stretch = recording.stretches.front();
-  std::vector<short> digital(size_t(plan.samplesPerRecord));
-  for (int64_t r = 0; r < plan.recordsFor(stretch.samples[0].size()); ++r) {
-    for (size_t s = 0; s < plan.signals.size(); ++s) {
-      const std::vector<float> samples =
-          RecordSamples(stretch.samples[s], r, plan.samplesPerRecord);
-      for (size_t i = 0; i < samples.size(); ++i) digital[i] = plan.signals[s].digital(samples[i]);
-      file.check(edfwrite_digital_short_samples(h, digital.data()), "write a record");
+  void writeHeader() {
+    EdfFixedHeader fixed{};
+    const size_t signals = signals_.size() + 1;
+    SetField(fixed.version, "0");
+    SetField(fixed.patient, identity_.patient);
+    SetField(fixed.recording, identity_.recording);
+    SetField(fixed.startDate, identity_.startDate);
+    SetField(fixed.startTime, identity_.startTime);
+    SetField(fixed.headerBytes, std::to_string(256 * (signals + 1)));
+    SetField(fixed.reserved, order_.stretches() == 1 ? "EDF+C" : "EDF+D");
+    SetField(fixed.recordCount, std::to_string(recordCount_));
+    SetField(fixed.recordSeconds, records_.recordSecondsText);
+    SetField(fixed.signalCount, std::to_string(signals));
+    std::vector<EdfSignalHeader> headers(signals);
+    for (size_t s = 0; s < signals; ++s) {
+      EdfSignalHeader& header = headers[s];
+      const bool annotation = s == signals_.size();
+      SetField(header.label, annotation ? "EDF Annotations" : signals_[s].label);
+      SetField(header.transducer, "");
+      SetField(header.physicalDimension, annotation ? "" : signals_[s].unit);
+      SetField(header.physicalMinimum, annotation ? "-1" : signals_[s].physicalMinimumText);
+      SetField(header.physicalMaximum, annotation ? "1" : signals_[s].physicalMaximumText);
+      SetField(header.digitalMinimum, "-32768");
+      SetField(header.digitalMaximum, "32767");
+      SetField(header.prefiltering, "");
+      SetField(header.samplesPerRecord,
+               std::to_string(annotation ? annotationSamples_ : records_.samplesPerRecord));
+      SetField(header.reserved, "");
     }
+    out_->write(std::string_view(reinterpret_cast<const char*>(&fixed), sizeof fixed));
+    out_->write(PackSignalHeaders(headers));
   }
-  file.close();
-}
 
-// The time-keeping annotation of a record that begins at onset seconds.
-std::string TimeKeeping(double onset) {
-  char text[64];
-  std::snprintf(text, sizeof text, "+%.7f", onset);
-  std::string list = text;
-  list.erase(list.find_last_not_of('0') + 1);
-  if (list.back() == '.') list.pop_back();
-  return list + "\x14\x14" + std::string(1, '\0');
-}
-
-void WriteDiscontinuous(const Recording& recording, const EdfOutputPlan& plan,
-                        const std::string& path) {
-  int64_t records = 0;
-  size_t longestList = 0;
-  double previousEnd = -INFINITY;
-  for (const RecordingStretch& stretch : recording.stretches) {
-    const int64_t count = plan.recordsFor(stretch.samples[0].size());
-    if (stretch.onset < previousEnd - 1e-9) {
-      throw CliError(path + ": the stretch at " + std::to_string(stretch.onset) +
-                     " s would overlap the one before it, whose last record is filled up");
-    }
-    previousEnd = stretch.onset + double(count) * plan.recordSeconds();
-    records += count;
-    longestList = std::max(longestList, TimeKeeping(previousEnd).size());
-  }
-  const int32_t annotationSamples = int32_t((longestList + 1) / 2 + 4);
-
-  EdfFixedHeader fixed{};
-  const size_t signals = plan.signals.size() + 1;
-  SetField(fixed.version, "0");
-  SetField(fixed.patient, "X X X X");
-  SetField(fixed.recording, "Startdate 01-JAN-1985 X X X");
-  SetField(fixed.startDate, "01.01.85");
-  SetField(fixed.startTime, "00.00.00");
-  SetField(fixed.headerBytes, std::to_string(256 * (signals + 1)));
-  SetField(fixed.reserved, "EDF+D");
-  SetField(fixed.recordCount, std::to_string(records));
-  SetField(fixed.recordSeconds, plan.recordSecondsText);
-  SetField(fixed.signalCount, std::to_string(signals));
-  std::vector<EdfSignalHeader> headers(signals);
-  for (size_t s = 0; s < signals; ++s) {
-    EdfSignalHeader& header = headers[s];
-    const bool annotation = s == plan.signals.size();
-    SetField(header.label, annotation ? "EDF Annotations" : plan.signals[s].label);
-    SetField(header.transducer, "");
-    SetField(header.physicalDimension, annotation ? "" : plan.signals[s].unit);
-    SetField(header.physicalMinimum, annotation ? "-1" : plan.signals[s].physicalMinimumText);
-    SetField(header.physicalMaximum, annotation ? "1" : plan.signals[s].physicalMaximumText);
-    SetField(header.digitalMinimum, "-32768");
-    SetField(header.digitalMaximum, "32767");
-    SetField(header.prefiltering, "");
-    SetField(header.samplesPerRecord,
-             std::to_string(annotation ? annotationSamples : plan.samplesPerRecord));
-    SetField(header.reserved, "");
-  }
-  OutputStream out(path);
-  out.write(std::string_view(reinterpret_cast<const char*>(&fixed), sizeof fixed));
-  out.write(PackSignalHeaders(headers));
-
-  std::string record;
-  for (const RecordingStretch& stretch : recording.stretches) {
-    for (int64_t r = 0; r < plan.recordsFor(stretch.samples[0].size()); ++r) {
-      record.clear();
-      for (size_t s = 0; s < plan.signals.size(); ++s) {
-        for (float v : RecordSamples(stretch.samples[s], r, plan.samplesPerRecord)) {
-          const uint16_t d = uint16_t(plan.signals[s].digital(v));
-          record += char(d & 0xFF);
-          record += char(d >> 8);
+  // Record r of a stretch whose frames [begin, end) are at hand; its samples past the end of
+  // the stretch repeat the stretch's last one.
+  void writeRecord(const std::vector<float>& frames, int64_t begin, int64_t end, int64_t r,
+                   int64_t onsetSteps) {
+    const size_t width = channels_.size();
+    const int64_t n = records_.samplesPerRecord;
+    const size_t bytes = size_t(n) * width * 2 + size_t(annotationSamples_) * 2;
+    char* const record = out_->reserve(bytes);
+    char* at = record;
+    const int64_t first = r * n - begin;
+    const int64_t real = std::min(n, end - r * n);
+    for (size_t c = 0; c < width; ++c) {
+      const EdfSignalPlan& signal = signals_[c];
+      const float* from = frames.data() + size_t(first) * width + c;
+      for (int64_t i = 0; i < real; ++i) {
+        const uint16_t d = uint16_t(signal.digital(from[size_t(i) * width]));
+        at[0] = char(d & 0xFF);
+        at[1] = char(d >> 8);
+        at += 2;
+      }
+      if (real < n) {
+        const uint16_t d = uint16_t(signal.digital(frames[size_t(end - begin - 1) * width + c]));
+        for (int64_t i = real; i < n; ++i, at += 2) {
+          at[0] = char(d & 0xFF);
+          at[1] = char(d >> 8);
         }
       }
-      std::string list = TimeKeeping(stretch.onset + double(r) * plan.recordSeconds());
-      list.resize(size_t(annotationSamples) * 2, '\0');
-      out.write(record + list);
     }
+    const std::string list = TimeKeeping(onsetSteps);
+    std::memset(at, 0, size_t(annotationSamples_) * 2);
+    std::memcpy(at, list.data(), list.size());
+    out_->commit(bytes);
   }
-  out.close();
-}
+
+  static std::vector<RecordingChannel> OfOneRate(const std::vector<RecordingChannel>& channels,
+                                                 const std::string& destination) {
+    if (channels.empty()) throw CliError(destination + ": no channels to write");
+    for (const RecordingChannel& channel : channels) {
+      if (channel.rate != channels.front().rate) {
+        throw CliError(destination +
+                       ": the channels of an EDF file written by modhost share one rate");
+      }
+    }
+    return channels;
+  }
+
+  std::string path_;
+  std::string destination_;
+  SinkOrder order_;
+  std::vector<RecordingChannel> channels_;
+  EdfIdentityFields identity_;
+  std::vector<EdfSignalPlan> signals_;
+  EdfRecordPlan records_;
+  std::vector<std::string> notes_;
+  std::vector<int64_t> onsets_;  // each stretch's, in steps of 100 ns
+  int64_t recordCount_ = 0;
+  int32_t annotationSamples_ = 0;
+  std::vector<float> low_;
+  std::vector<float> high_;
+  std::optional<SampleSpool> spool_;
+  std::optional<OutputStream> out_;
+};
 
 }  // namespace
 
-std::vector<std::string> WriteEdf(const Recording& recording, const std::string& path) {
-  const EdfOutputPlan plan = PlanEdfOutput(recording, path);
-  if (recording.stretches.size() == 1) {
-    WriteContinuous(recording, plan, path);
-  } else {
-    WriteDiscontinuous(recording, plan, path);
-  }
-  return plan.notes;
+std::unique_ptr<RecordingSink> CreateEdfSink(const std::string& path,
+                                             const std::string& destination,
+                                             const RecordingLayout& layout) {
+  return std::make_unique<EdfSink>(path, destination, layout);
 }
 
 }  // namespace modhost

@@ -76,21 +76,4 @@ OutputFormat OutputFormatOf(const std::string& path) {
                  kWritable + ")");
 }
 
-std::vector<std::string> WriteRecording(const Recording& recording, OutputFormat format,
-                                        const std::string& path) {
-  switch (format) {
-    case OutputFormat::Csv:
-      WriteCsv(recording, path);
-      return {};
-#ifdef MODHOST_NATIVE_FEATURES
-    case OutputFormat::Edf:
-      return WriteEdf(recording, path);
-    case OutputFormat::Wav:
-      WriteWav(recording, path);
-      return {};
-#endif
-  }
-  return {};
-}
-
 }  // namespace modhost

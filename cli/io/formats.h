@@ -30,8 +30,9 @@ enum class OutputFormat {
 // The format of an output file by its extension; CliError for one modhost does not write.
 OutputFormat OutputFormatOf(const std::string& path);
 
-// Writes the recording at path in the format given. Answers notes for the user about what the
-// format could not hold exactly.
+// Writes the recording at path in the format given, through the format's sink (the one way
+// outputs are encoded). Answers notes for the user about what the format could not hold
+// exactly.
 std::vector<std::string> WriteRecording(const Recording& recording, OutputFormat format,
                                         const std::string& path);
 

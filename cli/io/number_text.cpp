@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace modhost {
 
@@ -32,12 +32,17 @@ std::optional<T> ParseWhole(std::string_view text) {
 
 }  // namespace
 
+char* PutFloatText(char* at, float value) {
+  if (std::isnan(value)) {  // without the sign that to_chars would give a negative NaN
+    std::memcpy(at, "nan", 3);
+    return at + 3;
+  }
+  return std::to_chars(at, at + kFloatTextMost, value).ptr;
+}
+
 std::string FloatText(float value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", double(value));
-  return text;
+  char text[kFloatTextMost];
+  return std::string(text, PutFloatText(text, value));
 }
 
 std::optional<float> ParseFloat(std::string_view text) {

@@ -18,8 +18,9 @@ constexpr size_t kBufferBytes = size_t(1) << 20;
 
 }  // namespace
 
-OutputStream::OutputStream(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+OutputStream::OutputStream(const std::string& path, const std::string& name)
+    : name_(name.empty() ? path : name),
+      fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
   if (fd_ < 0) fail("cannot create", errno);
   buffer_.resize(kBufferBytes);
 }
@@ -66,7 +67,7 @@ void OutputStream::close() {
   struct stat status {};
   if (::fstat(fd_, &status) != 0) fail("cannot write", errno);
   if (S_ISREG(status.st_mode) && uint64_t(status.st_size) != written_) {
-    throw CliError(path_ + ": cannot write: the file holds " + std::to_string(status.st_size) +
+    throw CliError(name_ + ": cannot write: the file holds " + std::to_string(status.st_size) +
                    " bytes of the " + std::to_string(written_) + " written");
   }
   const int fd = fd_;
@@ -75,7 +76,7 @@ void OutputStream::close() {
 }
 
 void OutputStream::fail(const char* what, int error) {
-  throw CliError(path_ + ": " + what + ": " + std::strerror(error));
+  throw CliError(name_ + ": " + what + ": " + std::strerror(error));
 }
 
 }  // namespace modhost

@@ -12,7 +12,8 @@ namespace modhost {
 
 class OutputStream {
  public:
-  explicit OutputStream(const std::string& path);
+  // Messages name the file `name` (the path when empty): the destination of a temporary file.
+  explicit OutputStream(const std::string& path, const std::string& name = {});
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
@@ -30,7 +31,7 @@ class OutputStream {
   void drain();
   [[noreturn]] void fail(const char* what, int error);
 
-  std::string path_;
+  std::string name_;
   int fd_;
   std::vector<char> buffer_;
   size_t buffered_ = 0;

@@ -15,11 +15,11 @@ namespace modhost {
 
 namespace {
 
-// An open sound file, closed however reading or writing ends.
+// An open sound file, closed however reading ends.
 class SoundFile {
  public:
   SoundFile(const std::string& path, int mode, SF_INFO& info)
-      : path_(path), file_(sf_open(path.c_str(), mode, &info)) {
+      : file_(sf_open(path.c_str(), mode, &info)) {
     if (file_ == nullptr)
       throw CliError(path + ": " + (mode == SFM_READ ? "cannot read as WAV: " : "cannot create: ") +
                      sf_strerror(nullptr));
@@ -30,14 +30,8 @@ class SoundFile {
   SoundFile(const SoundFile&) = delete;
   SoundFile& operator=(const SoundFile&) = delete;
   SNDFILE* get() const { return file_; }
-  void close() {
-    const int result = sf_close(file_);
-    file_ = nullptr;
-    if (result != 0) throw CliError(path_ + ": cannot write: " + sf_error_number(result));
-  }
 
  private:
-  std::string path_;
   SNDFILE* file_;
 };
 
@@ -110,39 +104,6 @@ Recording ReadWav(const std::string& path) {
   if (info.frames == 0) throw CliError(path + ": the file holds no samples");
   recording.stretches.push_back(std::move(stretch));
   return recording;
-}
-
-void WriteWav(const Recording& recording, const std::string& path) {
-  if (recording.stretches.size() != 1) {
-    throw CliError(path + ": WAV holds one stretch, and this output has " +
-                   std::to_string(recording.stretches.size()) + " (write .edf or .csv)");
-  }
-  const double rate = recording.channels.front().rate;
-  for (const RecordingChannel& channel : recording.channels) {
-    if (channel.rate != rate) throw CliError(path + ": the channels of a WAV file share one rate");
-  }
-  if (rate != std::round(rate) || rate < 1 || rate > 2147483647.0) {
-    throw CliError(path + ": WAV needs a whole number of samples per second, not " +
-                   std::to_string(rate));
-  }
-  const RecordingStretch& stretch = recording.stretches.front();
-  const size_t channels = stretch.samples.size();
-  const size_t length = stretch.samples[0].size();
-  std::vector<float> frames(length * channels);
-  for (size_t c = 0; c < channels; ++c) {
-    if (stretch.samples[c].size() != length)
-      throw CliError(path + ": the channels differ in length");
-    for (size_t i = 0; i < length; ++i) frames[i * channels + c] = stretch.samples[c][i];
-  }
-  SF_INFO info{};
-  info.samplerate = int(rate);
-  info.channels = int(channels);
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SoundFile file(path, SFM_WRITE, info);
-  if (sf_writef_float(file.get(), frames.data(), sf_count_t(length)) != sf_count_t(length)) {
-    throw CliError(path + ": cannot write: " + sf_strerror(file.get()));
-  }
-  file.close();
 }
 
 }  // namespace modhost

@@ -6,6 +6,7 @@
 
 #include "cli_fixture.h"
 #include "io/csv_format.h"
+#include "io/formats.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(CsvFormat, AWrittenRecordingReadsBackBitForBit) {
                          {std::vector<float>(std::begin(awkward), std::end(awkward)),
                           std::vector<float>(std::size(awkward), 2.5f)}});
   r.stretches.push_back({1, {{4, 5}, {6, 7}}});
-  modhost::WriteCsv(r, Path("out.csv"));
+  modhost::WriteRecording(r, modhost::OutputFormat::Csv, Path("out.csv"));
   const Recording back = ReadCsv(Path("out.csv"), 100);
   ASSERT_EQ(back.channels.size(), 2u);
   EXPECT_EQ(back.channels[0].label, "RMS of EMG");

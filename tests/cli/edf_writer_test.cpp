@@ -6,6 +6,7 @@
 
 #include "cli_fixture.h"
 #include "io/edf_formats.h"
+#include "io/formats.h"
 
 namespace {
 
@@ -56,14 +57,14 @@ class EdfWriter : public CliTest {
 
 TEST_F(EdfWriter, OneStretchReadsBackThroughEdflib) {
   const Recording r = Random({{0, 2503}}, 500);  // 2503 is prime: one record of 5.006 s
-  EXPECT_TRUE(modhost::WriteEdf(r, Path("one.edf")).empty());
+  EXPECT_TRUE(modhost::WriteRecording(r, modhost::OutputFormat::Edf, Path("one.edf")).empty());
   EXPECT_FALSE(modhost::ReadEdfHeader(Path("one.edf")).discontinuous);
   ExpectSameWithinResolution(r, modhost::ReadEdf(Path("one.edf")));
 }
 
 TEST_F(EdfWriter, SeveralStretchesReadBackAsEdfPlusDWithTheirGaps) {
   const Recording r = Random({{0, 1200}, {3.25, 800}, {10, 400}}, 400);
-  EXPECT_TRUE(modhost::WriteEdf(r, Path("gaps.edf")).empty());
+  EXPECT_TRUE(modhost::WriteRecording(r, modhost::OutputFormat::Edf, Path("gaps.edf")).empty());
   EXPECT_TRUE(modhost::ReadEdfHeader(Path("gaps.edf")).discontinuous);
   ExpectSameWithinResolution(r, modhost::ReadEdf(Path("gaps.edf")));
 }
@@ -72,7 +73,8 @@ TEST_F(EdfWriter, WhatEdfCannotHoldIsToldOrRefused) {
   Recording r = Random({{0, 7}}, 44100);  // no record of whole 10-microsecond steps divides 7
   r.channels[0].label = "a label longer than sixteen";
   r.channels[1].unit = "\xC2\xB5V per second";
-  const std::vector<std::string> notes = modhost::WriteEdf(r, Path("notes.edf"));
+  const std::vector<std::string> notes =
+      modhost::WriteRecording(r, modhost::OutputFormat::Edf, Path("notes.edf"));
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_NE(notes[0].find("cut to \"a label longer t\""), std::string::npos) << notes[0];
   EXPECT_NE(notes[1].find("cut to \"uV per s\""), std::string::npos) << notes[1];
@@ -84,7 +86,7 @@ TEST_F(EdfWriter, WhatEdfCannotHoldIsToldOrRefused) {
 
   r.stretches[0].samples[1][3] = std::nanf("");
   try {
-    modhost::WriteEdf(r, Path("nan.edf"));
+    modhost::WriteRecording(r, modhost::OutputFormat::Edf, Path("nan.edf"));
     ADD_FAILURE() << "wrote a not-a-number";
   } catch (const modhost::CliError& error) {
     EXPECT_NE(std::string(error.what()).find("holds the value nan"), std::string::npos)

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cli_fixture.h"
+#include "io/formats.h"
 #include "io/wav_format.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(WavFormat, FloatWavReadsBackBitForBitThroughLibsndfile) {
   Recording r;
   r.channels = {{"a", "", 1000}, {"b", "", 1000}};
   r.stretches.push_back({0, {{0.1f, -3.5f, 1e-20f}, {7.25f, 123456.789f, -0.0f}}});
-  modhost::WriteWav(r, Path("out.wav"));
+  modhost::WriteRecording(r, modhost::OutputFormat::Wav, Path("out.wav"));
   SF_INFO info{};
   SNDFILE* file = sf_open(Path("out.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(file, nullptr);
@@ -54,10 +55,12 @@ TEST_F(WavFormat, WhatWavCannotHoldAndDamagedFilesAreRefused) {
   Recording r;
   r.channels = {{"a", "", 1000}};
   r.stretches = {{0, {{1, 2}}}, {5, {{3}}}};
-  EXPECT_THROW(modhost::WriteWav(r, Path("two.wav")), modhost::CliError);
+  EXPECT_THROW(modhost::WriteRecording(r, modhost::OutputFormat::Wav, Path("two.wav")),
+               modhost::CliError);
   r.stretches.pop_back();
   r.channels[0].rate = 333.3;
-  EXPECT_THROW(modhost::WriteWav(r, Path("rate.wav")), modhost::CliError);
+  EXPECT_THROW(modhost::WriteRecording(r, modhost::OutputFormat::Wav, Path("rate.wav")),
+               modhost::CliError);
 
   WriteFile("text.wav", "this is no sound file at all, just some text");
   try {
@@ -69,7 +72,7 @@ TEST_F(WavFormat, WhatWavCannotHoldAndDamagedFilesAreRefused) {
   }
   r.channels[0].rate = 1000;
   r.stretches[0].samples[0].assign(4000, 0.5f);
-  modhost::WriteWav(r, Path("whole.wav"));
+  modhost::WriteRecording(r, modhost::OutputFormat::Wav, Path("whole.wav"));
   std::ifstream in(Path("whole.wav"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   WriteFile("cut.wav", bytes.substr(0, bytes.size() / 2));

@@ -1,0 +1,75 @@
+#include "io/sample_spool.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "cli_error.h"
+
+namespace modhost {
+
+namespace {
+
+constexpr size_t kBufferFloats = size_t(1) << 18;
+
+}  // namespace
+
+SampleSpool::SampleSpool(const std::string& beside, const std::string& destination)
+    : destination_(destination), buffer_(kBufferFloats) {
+  const std::filesystem::path path(beside);
+  std::string pattern =
+      (path.parent_path() / ("." + path.filename().string() + ".spool-XXXXXX")).string();
+  fd_ = mkstemp(pattern.data());
+  if (fd_ < 0) fail(errno);
+  unlink(pattern.c_str());
+}
+
+SampleSpool::~SampleSpool() {
+  if (fd_ >= 0) close(fd_);
+}
+
+float* SampleSpool::reserve(size_t count) {
+  if (buffer_.size() - buffered_ < count) drain();
+  if (buffer_.size() < count) buffer_.resize(count);
+  return buffer_.data() + buffered_;
+}
+
+void SampleSpool::commit(size_t count) {
+  buffered_ += count;
+}
+
+void SampleSpool::drain() {
+  const char* bytes = reinterpret_cast<const char*>(buffer_.data());
+  const size_t total = buffered_ * sizeof(float);
+  for (size_t at = 0; at < total;) {
+    const ssize_t n = ::write(fd_, bytes + at, total - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+    at += size_t(n);
+  }
+  written_ += buffered_;
+  buffered_ = 0;
+}
+
+void SampleSpool::read(uint64_t first, std::span<float> out) {
+  if (buffered_ != 0) drain();
+  char* bytes = reinterpret_cast<char*>(out.data());
+  const size_t total = out.size_bytes();
+  for (size_t at = 0; at < total;) {
+    const ssize_t n = ::pread(fd_, bytes + at, total - at, off_t(first * sizeof(float) + at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : EIO);
+    at += size_t(n);
+  }
+}
+
+void SampleSpool::fail(int error) const {
+  throw CliError(destination_ +
+                 ": cannot keep the samples until the file is written: " + std::strerror(error));
+}
+
+}  // namespace modhost

@@ -1,0 +1,39 @@
+// Samples kept on disk until the file they belong to can be written (an EDF header needs every
+// sample's range first): floats appended in order and read back by position, in a file beside
+// the output that is removed from its folder as soon as it is made, so that nothing is left
+// behind however the program ends.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace modhost {
+
+class SampleSpool {
+ public:
+  // A spool in the folder of `beside`; messages name `destination`.
+  SampleSpool(const std::string& beside, const std::string& destination);
+  ~SampleSpool();
+  SampleSpool(const SampleSpool&) = delete;
+  SampleSpool& operator=(const SampleSpool&) = delete;
+
+  // Room for `count` more floats, to be filled and then taken by commit().
+  float* reserve(size_t count);
+  void commit(size_t count);
+  // Floats [first, first + out.size()) of those appended.
+  void read(uint64_t first, std::span<float> out);
+
+ private:
+  void drain();
+  [[noreturn]] void fail(int error) const;
+
+  std::string destination_;
+  int fd_ = -1;
+  std::vector<float> buffer_;
+  size_t buffered_ = 0;
+  uint64_t written_ = 0;  // floats on disk
+};
+
+}  // namespace modhost
