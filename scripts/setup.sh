@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib binutils googletest libbenchmark-dev
-          nlohmann-json3-dev libedf-dev libsndfile1-dev libcairo2-dev clang-format clang libclang-rt-dev)
+          nlohmann-json3-dev libedf-dev libsndfile1-dev libcairo2-dev clang-format clang libclang-rt-dev
+          sox)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -53,6 +53,7 @@ int RunComputation(const CommandSpec& usage, const CommandArgs& args, CommandCon
   const Clock::time_point begin = Clock::now();
   const Recording recording = ReadRecording(request.input, request.read);
   const Clock::time_point read = Clock::now();
+  request.identity = OutputIdentity(recording.identity, request.identity);
 #ifdef MODHOST_NATIVE_FEATURES
   if (!request.picture.empty()) PictureRange(recording, request.range);
 #endif

@@ -1,6 +1,9 @@
 #include "commands/compute_request.h"
 
+#include <cctype>
+#include <cstdio>
 #include "abi/window_choices.h"
+
 #include "cli_error.h"
 #include "commands/build_paths.h"
 #include "count_text.h"
@@ -53,6 +56,65 @@ constexpr const char* kOutputHelp =
 constexpr const char* kOutputHelp = "write the computed channels (.csv); repeat for more files";
 #endif
 
+// The numbers of a text of the form given, where each 'n' is a digit and the rest must match.
+std::optional<std::vector<int>> Fields(const std::string& text, const std::string& form) {
+  if (text.size() != form.size()) return std::nullopt;
+  std::vector<int> numbers;
+  bool inNumber = false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] != 'n') {
+      if (text[i] != form[i]) return std::nullopt;
+      inNumber = false;
+      continue;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    if (!inNumber) numbers.push_back(0);
+    numbers.back() = numbers.back() * 10 + (text[i] - '0');
+    inNumber = true;
+  }
+  return numbers;
+}
+
+// A date given as YYYY-MM-DD, as EDF's header writes it (dd.mm.yy, years 1985 to 2084).
+std::string StartDate(const std::string& text) {
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const std::optional<std::vector<int>> date = Fields(text, "nnnn-nn-nn");
+  if (!date || (*date)[1] < 1 || (*date)[1] > 12 || (*date)[2] < 1 ||
+      (*date)[2] > kDays[(*date)[1] - 1] ||
+      ((*date)[1] == 2 && (*date)[2] == 29 && ((*date)[0] % 4 != 0 || (*date)[0] == 2100))) {
+    throw CliError("--start-date is a date written YYYY-MM-DD, not \"" + text + "\"");
+  }
+  if ((*date)[0] < 1985 || (*date)[0] > 2084) {
+    throw CliError("--start-date: EDF's header holds the years 1985 to 2084, not " +
+                   std::to_string((*date)[0]));
+  }
+  char field[16];
+  std::snprintf(field, sizeof field, "%02d.%02d.%02d", (*date)[2], (*date)[1], (*date)[0] % 100);
+  return field;
+}
+
+// A time of day given as HH:MM:SS, as EDF's header writes it (hh.mm.ss).
+std::string StartTime(const std::string& text) {
+  const std::optional<std::vector<int>> time = Fields(text, "nn:nn:nn");
+  if (!time || (*time)[0] > 23 || (*time)[1] > 59 || (*time)[2] > 59) {
+    throw CliError("--start-time is a time of day written HH:MM:SS, not \"" + text + "\"");
+  }
+  char field[16];
+  std::snprintf(field, sizeof field, "%02d.%02d.%02d", (*time)[0], (*time)[1], (*time)[2]);
+  return field;
+}
+
+// An identification of at most 80 printable ASCII characters, as EDF's header holds it.
+std::string Identification(const std::string& option, const std::string& text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) {
+      throw CliError("--" + option + " holds printable ASCII characters only, as EDF's header");
+    }
+  }
+  if (text.size() > 80) throw CliError("--" + option + " holds at most 80 characters");
+  return text;
+}
+
 double Seconds(const std::string& option, const std::string& text) {
   std::optional<double> value = ParseDouble(text);
   if (!value) throw CliError("--" + option + " needs a number of seconds, not \"" + text + "\"");
@@ -86,6 +148,15 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
        "channels of the sources' rate"},
       {"output", "FILE", kOutputHelp, true},
       {"with-source", "", "write the source channels (and --channels) beside the computed ones"},
+      {"gaps", "keep|split",
+       "a recording of several stretches: one file that keeps its gaps (EDF+D, CSV's blank lines; "
+       "the default), or one file per stretch, numbered (out-1.edf, out-2.edf, ...; EDF+C)"},
+      {"start-date", "YYYY-MM-DD",
+       "the start date that EDF outputs carry (default: the input's, for EDF and BDF)"},
+      {"start-time", "HH:MM:SS", "the start time that EDF outputs carry (default: the input's)"},
+      {"patient", "TEXT", "the patient identification of EDF outputs (default: the input's)"},
+      {"recording-id", "TEXT",
+       "the recording identification of EDF outputs (default: the input's)"},
 #ifdef MODHOST_NATIVE_FEATURES
       {"picture", "OUT.png|OUT.svg", "draw the loaded and computed channels over time"},
       {"from", "SECONDS", "the picture begins here (default: the recording's start)"},
@@ -146,10 +217,25 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   request.withSource = arguments.flag("with-source");
   request.channels = arguments.value("channels").value_or("");
   request.picture = arguments.value("picture").value_or("");
+  request.splitGaps = !Either(arguments, "gaps", "keep", "split", true);
+  if (auto date = arguments.value("start-date")) request.identity.startDate = StartDate(*date);
+  if (auto time = arguments.value("start-time")) request.identity.startTime = StartTime(*time);
+  if (auto patient = arguments.value("patient")) {
+    request.identity.patient = Identification("patient", *patient);
+  }
+  if (auto id = arguments.value("recording-id")) {
+    request.identity.recording = Identification("recording-id", *id);
+  }
   if (auto from = arguments.value("from")) request.range.from = Seconds("from", *from);
   if (auto to = arguments.value("to")) request.range.to = Seconds("to", *to);
   request.plan.modulePath = arguments.value("module").value_or(DefaultModulePath());
   return request;
+}
+
+RecordingIdentity OutputIdentity(const RecordingIdentity& input, const RecordingIdentity& given) {
+  auto either = [](const std::string& a, const std::string& b) { return a.empty() ? b : a; };
+  return {either(given.patient, input.patient), either(given.recording, input.recording),
+          either(given.startDate, input.startDate), either(given.startTime, input.startTime)};
 }
 
 size_t ResolveChannel(const Recording& recording, const std::string& text) {

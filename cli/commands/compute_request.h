@@ -23,6 +23,10 @@ struct ComputeRequest {
   bool withSource = false;
   std::string picture;  // empty for none
   PlotRange range;
+  // Who and when, for the outputs: the fields given on the command line; the empty ones keep
+  // what the input says. After reading, the identity the outputs carry.
+  RecordingIdentity identity;
+  bool splitGaps = false;  // one output file per stretch
 };
 
 // The option table: `extra` follows the shared options.
@@ -30,6 +34,9 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra);
 
 // Reads the shared options; CliError names an option whose value is not allowed.
 ComputeRequest ParseComputeRequest(const Arguments& arguments);
+
+// The identity the outputs carry: what the command line gives, else what the input says.
+RecordingIdentity OutputIdentity(const RecordingIdentity& input, const RecordingIdentity& given);
 
 // The recording channel (from 0) that a --source value names: a number from 1, or a label.
 size_t ResolveChannel(const Recording& recording, const std::string& text);

@@ -1,5 +1,6 @@
 #include "commands/outputs.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "cli_error.h"
@@ -29,16 +30,49 @@ void CheckOutputs(const ComputeRequest& request) {
   CheckDistinctFiles({request.input}, written);
 }
 
+std::string StretchFileName(const std::string& output, size_t stretch) {
+  const std::filesystem::path path(output);
+  return (path.parent_path() /
+          (path.stem().string() + "-" + std::to_string(stretch + 1) + path.extension().string()))
+      .string();
+}
+
 void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const Recording& computed,
                   std::ostream& out) {
-  const Recording both = SideBySide(loaded, computed);
-  const Recording& written = request.withSource ? both : computed;
+  Recording both = SideBySide(loaded, computed);
+  both.identity = request.identity;
+  Recording onlyComputed = computed;
+  onlyComputed.identity = request.identity;
+  const Recording& written = request.withSource ? both : onlyComputed;
+
+  // Each file and the part of the recording it holds: all of it, or one stretch.
+  std::vector<Recording> stretches;
+  if (request.splitGaps) {
+    for (const RecordingStretch& stretch : written.stretches) {
+      stretches.push_back({written.channels, {stretch}, written.identity});
+    }
+  }
+  std::vector<std::pair<std::string, const Recording*>> parts;
+  for (const std::string& output : request.outputs) {
+    if (!request.splitGaps) parts.emplace_back(output, &written);
+    for (size_t s = 0; s < stretches.size(); ++s) {
+      parts.emplace_back(StretchFileName(output, s), &stretches[s]);
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, part] : parts) {
+    CheckOutputPath(name);
+    names.push_back(name);
+  }
+  if (!request.picture.empty()) names.push_back(request.picture);
+  CheckDistinctFiles({request.input}, names);
+
   std::vector<std::unique_ptr<PendingFile>> files;
   std::vector<std::vector<std::string>> notes;
-  for (const std::string& output : request.outputs) {
-    files.push_back(std::make_unique<PendingFile>(output));
-    files.back()->write([&](const std::string& path) {
-      notes.push_back(WriteRecording(written, OutputFormatOf(output), path));
+  for (const auto& [name, part] : parts) {
+    files.push_back(std::make_unique<PendingFile>(name));
+    files.back()->write([&, name = name, part = part](const std::string& path) {
+      notes.push_back(WriteRecording(*part, OutputFormatOf(name), path));
     });
     StopIfAborted();
   }
@@ -52,15 +86,22 @@ void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const 
 #endif
   for (auto& file : files) file->commit();
 
-  size_t samples = 0;
-  for (const RecordingStretch& stretch : written.stretches) {
-    samples += stretch.samples.empty() ? 0 : stretch.samples[0].size();
-  }
-  for (size_t i = 0; i < request.outputs.size(); ++i) {
-    out << "wrote " << request.outputs[i] << ": "
-        << CountText(written.channels.size(), "channel", "channels") << ", "
-        << CountText(written.stretches.size(), "stretch", "stretches") << ", "
-        << CountText(samples, "sample", "samples") << " each\n";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const auto& [name, part] = parts[i];
+    size_t samples = 0;
+    for (const RecordingStretch& stretch : part->stretches) {
+      samples += stretch.samples.empty() ? 0 : stretch.samples[0].size();
+    }
+    out << "wrote " << name << ": " << CountText(part->channels.size(), "channel", "channels")
+        << ", " << CountText(part->stretches.size(), "stretch", "stretches") << ", "
+        << CountText(samples, "sample", "samples") << " each";
+#ifdef MODHOST_NATIVE_FEATURES
+    if (OutputFormatOf(name) == OutputFormat::Edf && part->stretches.size() > 1) {
+      out << "; EDF+D, which many viewers do not read (they read EDF+C): --gaps split writes "
+             "one EDF+C file per stretch";
+    }
+#endif
+    out << "\n";
     for (const std::string& note : notes[i]) out << "  note: " << note << "\n";
   }
   if (!request.picture.empty()) {

@@ -197,7 +197,51 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Days from 1 January 1970 of a date of the proleptic Gregorian calendar, and back.
+int64_t DaysOf(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t ofEra = year - era * 400;
+  const int64_t ofYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t ofCycle = ofEra * 365 + ofEra / 4 - ofEra / 100 + ofYear;
+  return era * 146097 + ofCycle - 719468;
+}
+
+std::tuple<int64_t, int64_t, int64_t> DateOf(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t ofCycle = days - era * 146097;
+  const int64_t ofEra = (ofCycle - ofCycle / 1460 + ofCycle / 36524 - ofCycle / 146096) / 365;
+  const int64_t ofYear = ofCycle - (365 * ofEra + ofEra / 4 - ofEra / 100);
+  const int64_t shifted = (5 * ofYear + 2) / 153;
+  const int64_t day = ofYear - (153 * shifted + 2) / 5 + 1;
+  const int64_t month = shifted + (shifted < 10 ? 3 : -9);
+  return {ofEra + era * 400 + (month <= 2), month, day};
+}
+
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> MovedStart(const std::string& date,
+                                                              const std::string& time,
+                                                              int64_t seconds) {
+  const int64_t yy = std::stoi(date.substr(6, 2));
+  const int64_t start = DaysOf(yy >= 85 ? 1900 + yy : 2000 + yy, std::stoi(date.substr(3, 2)),
+                               std::stoi(date.substr(0, 2))) *
+                            86400 +
+                        std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 +
+                        std::stoi(time.substr(6, 2));
+  if (seconds > 4000000000 || seconds < -4000000000) return std::nullopt;
+  const int64_t moved = start + seconds;
+  const auto [year, month, day] = DateOf(moved >= 0 ? moved / 86400 : (moved - 86399) / 86400);
+  if (year < 1985 || year > 2084) return std::nullopt;
+  const int64_t ofDay = moved - DaysOf(year, month, day) * 86400;
+  char movedDate[16], movedTime[16];
+  std::snprintf(movedDate, sizeof movedDate, "%02d.%02d.%02d", int(day), int(month),
+                int(year % 100));
+  std::snprintf(movedTime, sizeof movedTime, "%02d.%02d.%02d", int(ofDay / 3600),
+                int(ofDay / 60 % 60), int(ofDay % 60));
+  return std::pair{std::string(movedDate), std::string(movedTime)};
+}
 
 void EdfSignalPlan::setRange(float low, float high) {
   if (low > high) low = high = 0;
@@ -331,7 +375,7 @@ EdfIdentityFields EdfIdentity(const RecordingIdentity& identity) {
   } else if (p.size() >= 4 && (p[1] == "F" || p[1] == "M" || p[1] == "X") && IsEdfPlusDate(p[2])) {
     fields.patient = patient;
   } else {
-    fields.patient = "X X X X " + Subfield(patient);
+    fields.patient = "X X X " + Subfield(patient);  // free text as the name subfield
   }
 
   static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -351,7 +395,10 @@ EdfIdentityFields EdfIdentity(const RecordingIdentity& identity) {
   if (recording.empty()) {
     fields.recording = std::string("Startdate ") + startdate + " X X X";
   } else if (r.size() >= 5 && r[0] == "Startdate" && IsEdfPlusDate(r[1])) {
-    fields.recording = recording;
+    // The date subfield agrees with the header's start date.
+    fields.recording = r[1] == "X" ? recording
+                                   : "Startdate " + std::string(startdate) +
+                                         recording.substr(recording.find(r[1]) + r[1].size());
   } else {
     fields.recording = std::string("Startdate ") + startdate + " X X X " + Subfield(recording);
   }

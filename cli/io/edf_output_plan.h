@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/recording.h"
@@ -54,7 +56,8 @@ std::vector<EdfSignalPlan> PlanEdfSignals(const std::vector<RecordingChannel>& c
                                           std::vector<std::string>& notes);
 
 // The identification fields of the header, from what the recording says of itself: the
-// patient and recording identification in EDF+ form (free text becomes their last subfield),
+// patient and recording identification in EDF+ form (free text becomes the patient's name
+// subfield, or the recording's last one),
 // the start date and time (01.01.85 00.00.00 when unknown).
 struct EdfIdentityFields {
   std::string patient;    // at most 80 characters
@@ -63,6 +66,12 @@ struct EdfIdentityFields {
   std::string startTime;  // hh.mm.ss
 };
 EdfIdentityFields EdfIdentity(const RecordingIdentity& identity);
+
+// The start date and time (dd.mm.yy, hh.mm.ss) moved on by whole seconds, when the result lies
+// in the years EDF's header holds (1985 to 2084); none otherwise.
+std::optional<std::pair<std::string, std::string>> MovedStart(const std::string& date,
+                                                              const std::string& time,
+                                                              int64_t seconds);
 
 // An onset in steps of 100 ns, rounded to the nearest step; CliError naming the destination
 // for an onset that is not finite or lies beyond what such steps count (about 9 x 10^11 s).

@@ -32,6 +32,7 @@ class EdfSink : public RecordingSink {
         channels_(OfOneRate(layout.channels, destination)),
         identity_(EdfIdentity(layout.identity)) {
     const double rate = channels_.front().rate;
+    continuous_ = order_.stretches() == 1;
     signals_ = PlanEdfSignals(channels_, notes_);
     std::vector<int64_t> lengths;
     for (size_t s = 0; s < order_.stretches(); ++s) lengths.push_back(order_.length(s));
@@ -51,6 +52,10 @@ class EdfSink : public RecordingSink {
       onsets_.push_back(steps);
       recordCount_ += records_.recordsFor(order_.length(s));
       longestList = std::max(longestList, TimeKeeping(previousEnd).size());
+    }
+    if (continuous_) moveStartToFirstRecord(layout.identity);
+    for (int64_t steps : onsets_) {
+      longestList = std::max(longestList, TimeKeeping(steps).size());
     }
     annotationSamples_ = int32_t((longestList + 1) / 2 + 4);
     low_.assign(channels_.size(), INFINITY);
@@ -133,7 +138,7 @@ class EdfSink : public RecordingSink {
     SetField(fixed.startDate, identity_.startDate);
     SetField(fixed.startTime, identity_.startTime);
     SetField(fixed.headerBytes, std::to_string(256 * (signals + 1)));
-    SetField(fixed.reserved, order_.stretches() == 1 ? "EDF+C" : "EDF+D");
+    SetField(fixed.reserved, continuous_ ? "EDF+C" : "EDF+D");
     SetField(fixed.recordCount, std::to_string(recordCount_));
     SetField(fixed.recordSeconds, records_.recordSecondsText);
     SetField(fixed.signalCount, std::to_string(signals));
@@ -155,6 +160,31 @@ class EdfSink : public RecordingSink {
     }
     out_->write(std::string_view(reinterpret_cast<const char*>(&fixed), sizeof fixed));
     out_->write(PackSignalHeaders(headers));
+  }
+
+  // EDF+C readers take the file to begin with its first record (a first onset of a second or
+  // more is refused), so a stretch that begins later moves the start time on by its whole
+  // seconds. When the moved start lies beyond the years the header holds, the file is EDF+D,
+  // which keeps the onset in its first record.
+  void moveStartToFirstRecord(RecordingIdentity identity) {
+    const int64_t first = onsets_.front();
+    const int64_t seconds =
+        (first >= 0 ? first : first - kEdfStepsPerSecond + 1) / kEdfStepsPerSecond;
+    if (seconds == 0) return;
+    const auto moved = MovedStart(identity_.startDate, identity_.startTime, seconds);
+    if (!moved) {
+      continuous_ = false;
+      notes_.push_back("the stretch begins " + std::to_string(seconds) +
+                       " s from the start, which an EDF+C file cannot say: the file is EDF+D");
+      return;
+    }
+    identity.startDate = moved->first;
+    identity.startTime = moved->second;
+    identity_ = EdfIdentity(identity);
+    onsets_.front() -= seconds * kEdfStepsPerSecond;
+    notes_.push_back("the stretch begins " + std::to_string(seconds) +
+                     " s from the start: the file's start time is moved on to " + moved->second +
+                     " on " + moved->first + ", where its first record begins");
   }
 
   // Record r of a stretch whose frames [begin, end) are at hand; its samples past the end of
@@ -214,6 +244,7 @@ class EdfSink : public RecordingSink {
   std::vector<int64_t> onsets_;  // each stretch's, in steps of 100 ns
   int64_t recordCount_ = 0;
   int32_t annotationSamples_ = 0;
+  bool continuous_ = false;  // EDF+C, else EDF+D
   std::vector<float> low_;
   std::vector<float> high_;
   std::optional<SampleSpool> spool_;

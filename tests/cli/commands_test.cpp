@@ -1,6 +1,7 @@
 // The commands on EDF recordings with the real module: demo in a fresh folder, compute through
 // EDF+ and back, sample against compute, plot, info, and the runs that must leave nothing.
 #include <cairo.h>
+#include <edflib.h>
 
 #include <cmath>
 #include <sstream>
@@ -104,6 +105,45 @@ TEST_F(Commands, ComputeThroughEdfPlusGivesTheSameFloatsWithinResolution) {
       }
     }
   }
+}
+
+TEST_F(Commands, GapsSplitWritesOneEdfPlusCPerStretchThatEdflibOpensWithTheGivenIdentity) {
+  WriteMixedRates("in.edf");
+  ASSERT_EQ(Run(modhost::RunCompute, {Path("in.edf"), "--output", Path("out.edf")}), 0);
+  EXPECT_NE(Printed().find("2 stretches, 600 samples each; EDF+D, which many viewers do not read "
+                           "(they read EDF+C): --gaps split writes one EDF+C file per stretch"),
+            std::string::npos)
+      << Printed();
+  ASSERT_EQ(Run(modhost::RunCompute,
+                {Path("in.edf"), "--gaps", "split", "--output", Path("part.edf"), "--output",
+                 Path("part.csv"), "--start-date", "2024-03-02", "--start-time", "10:11:12",
+                 "--patient", "Jane Doe", "--recording-id", "night 2"}),
+            0);
+  EXPECT_NE(Printed().find("wrote " + Path("part-2.edf") +
+                           ": 1 channel, 1 stretch, 200 samples "
+                           "each\n  note: the stretch begins 4 s from the start"),
+            std::string::npos)
+      << Printed();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.edf", "out.edf", "part-1.csv", "part-1.edf",
+                                               "part-2.csv", "part-2.edf"}));
+  const struct {
+    const char* name;
+    int second;
+    size_t samples;
+  } parts[] = {{"part-1.edf", 12, 400}, {"part-2.edf", 16, 200}};
+  for (const auto& part : parts) {
+    edf_hdr_struct header{};
+    ASSERT_EQ(edfopen_file_readonly(Path(part.name).c_str(), &header, EDFLIB_READ_ALL_ANNOTATIONS),
+              0)
+        << part.name;
+    EXPECT_EQ(header.filetype, EDFLIB_FILETYPE_EDFPLUS);
+    EXPECT_EQ(header.startdate_year, 2024);
+    EXPECT_EQ(header.starttime_second, part.second) << part.name;
+    EXPECT_EQ(std::string(header.patient_name), "Jane Doe");
+    EXPECT_EQ(header.signalparam[0].smp_in_file, (long long)part.samples) << part.name;
+    edfclose_file(header.handle);
+  }
+  EXPECT_EQ(modhost::ReadCsv(Path("part-2.csv"), 200).stretches.at(0).samples.at(0).size(), 200u);
 }
 
 TEST_F(Commands, SamplingGivesWhatTrailingMovingWindowsGiveOverRecordedData) {

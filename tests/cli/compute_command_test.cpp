@@ -247,6 +247,13 @@ TEST_F(ComputeCommand, MistakenOptionsAreRefusedBeforeAnythingIsWritten) {
       {{in, "--rate", "100", "--output", out, "--module", Path("none.so")},
        "cannot load the module"},
       {{Path("none.csv"), "--rate", "100", "--output", out}, "none.csv: cannot open"},
+      {{in, "--rate", "100", "--gaps", "join", "--output", out}, "--gaps is keep or split"},
+      {{in, "--rate", "100", "--start-date", "2024-02-30", "--output", out},
+       "a date written YYYY-MM-DD"},
+      {{in, "--rate", "100", "--start-date", "2090-01-01", "--output", out}, "1985 to 2084"},
+      {{in, "--rate", "100", "--start-time", "24:00:00", "--output", out},
+       "a time of day written HH:MM:SS"},
+      {{in, "--rate", "100", "--patient", "tab\there", "--output", out}, "printable ASCII"},
   };
   for (const auto& c : cases) {
     const std::string reason = Failure(RunCompute, c.args);
