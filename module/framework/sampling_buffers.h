@@ -1,6 +1,7 @@
 // The circular sampling buffers of one selector 15 call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "abi/selectors.h"
@@ -37,4 +38,20 @@ void ForEachNewSample(int16_t previous, int16_t newest, int16_t bufferLength, Ha
     if (idx == bufferLength) idx = 0;
     handle(idx);
   } while (idx != newest);
+}
+
+// Calls handle(first, count) for the new samples as runs of consecutive indices: the same
+// indices as ForEachNewSample, in the same order, in at most two runs.
+template <class Handler>
+void ForEachNewRun(int16_t previous, int16_t newest, int16_t bufferLength, Handler handle) {
+  if (bufferLength <= 0 || previous < 0 || previous >= bufferLength || newest < 0 ||
+      newest >= bufferLength) {
+    return;
+  }
+  int32_t total = newest - previous;
+  if (total <= 0) total += bufferLength;
+  const int32_t start = previous + 1 == bufferLength ? 0 : previous + 1;
+  const int32_t first = std::min(total, bufferLength - start);
+  handle(start, first);
+  if (total > first) handle(0, total - first);
 }

@@ -1,6 +1,9 @@
-// RMS over recorded data: windows run across the blocks of the requested block's stretch.
+// RMS over recorded data: windows run across the blocks of the requested block's stretch. The
+// blocks go back as the cursors leave them (ReleaseRule::AsCursorsMove); the arithmetic is
+// SquareSum's and MovingSquareSum's, over the runs of samples that the cursors hold.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "framework/busy_scope.h"
 #include "framework/document.h"
@@ -10,61 +13,64 @@
 #include "framework/window_length.h"
 #include "rms/rms_extension.h"
 #include "rms/rms_value.h"
+#include "rms/rms_window.h"
 
 namespace {
 
 constexpr int32_t kAbortCheckInterval = 100;
 constexpr int16_t kSpinStep = 15;
 
-// The two readers of the source, by the rule of ReleaseRule::AsCursorsMove: the leading one
-// and the trailing one, always behind it, each let go of a block as they leave it. At the end
-// the trailing cursor lets go first (members end in reverse order), then the leading one.
+// The source through two cursors: the leading one, and the trailing one, always behind it.
+// At the end the trailing cursor lets go first (members end in reverse order), then the
+// leading one.
 class RMSSource {
  public:
-  RMSSource(SourceReader& reader, double offset, bool offsetIsZero)
-      : reader_(reader), offset_(offset), offsetIsZero_(offsetIsZero) {}
+  explicit RMSSource(SourceReader& reader) : reader_(reader) {}
 
-  bool ReadLeading(int32_t index, double& value) { return Read(lead_, index, value); }
-  bool ReadTrailing(int32_t index, double& value) { return Read(trail_, index, value); }
+  // The sample at index, loading the block that holds it; null when its data cannot be had.
+  const float* Leading(int32_t index) { return At(lead_, index); }
+  const float* Trailing(int32_t index) { return At(trail_, index); }
 
-  // Whether the raw sample at index, last read through the trailing cursor, is finite.
-  bool TrailingFinite(int32_t index) const { return std::isfinite(trail_[index]); }
+  // The samples from index up to last that lie in the block holding index, read through the
+  // leading cursor. False when the data cannot be had.
+  bool LeadingRun(int32_t index, int32_t last, std::span<const float>& run) {
+    return RunOf(lead_, index, last, run);
+  }
 
-  // The sum of squares over from..to summed afresh, through a cursor of its own. False when a
-  // fetch fails.
-  bool FreshSum(int32_t from, int32_t to, double& sum) {
+  // The window's sum of squares over from..to summed afresh, through a cursor of its own.
+  // False when a fetch fails.
+  bool Resum(int32_t from, int32_t to, MovingSquareSum& window) {
     SourceCursor fresh;
-    sum = 0.0;
-    for (int32_t i = from; i <= to; ++i) {
-      if (fresh.NeedsLoad(i) && !fresh.Load(i, reader_)) return false;
-      if (!fresh.HasData()) return false;
-      const double v = Adjusted(fresh[i]);
-      sum = v * v + sum;
+    window.ClearSum();
+    std::span<const float> run;
+    for (int32_t i = from; i <= to; i += int32_t(run.size())) {
+      if (!RunOf(fresh, i, to, run)) return false;
+      window.AddToSum(run);
     }
     return true;
   }
 
   const SourceCursor& lead() const { return lead_; }
   const SourceCursor& trail() const { return trail_; }
-  double offset() const { return offset_; }
-  bool offsetIsZero() const { return offsetIsZero_; }
 
  private:
-  double Adjusted(float x) const { return offsetIsZero_ ? double(x) : double(x) + offset_; }
-
-  bool Read(SourceCursor& cursor, int32_t index, double& value) {
+  const float* At(SourceCursor& cursor, int32_t index) {
     if (cursor.NeedsLoad(index)) {
-      if (!cursor.Load(index, reader_)) return false;
+      if (!cursor.Load(index, reader_)) return nullptr;
     } else if (!cursor.HasData()) {
-      return false;
+      return nullptr;
     }
-    value = Adjusted(cursor[index]);
+    return cursor.SamplesFrom(index);
+  }
+
+  bool RunOf(SourceCursor& cursor, int32_t index, int32_t last, std::span<const float>& run) {
+    const float* x = At(cursor, index);
+    if (x == nullptr) return false;
+    run = {x, size_t(std::min(last, cursor.endIndex() - 1) - index + 1)};
     return true;
   }
 
   SourceReader& reader_;
-  double offset_;
-  bool offsetIsZero_;
   SourceCursor lead_;
   SourceCursor trail_;
 };
@@ -81,22 +87,17 @@ struct Request {
   bool busy;
 };
 
-// sum + the squares of count samples, added one at a time in order.
-template <bool kAdjust>
-double SumOfSquares(const float* x, int32_t count, double offset, double sum) {
-  for (int32_t k = 0; k < count; ++k) {
-    double s = x[k];
-    if constexpr (kAdjust) s += offset;
-    sum = s * s + sum;
+// Sums the window ws..we into window; with `growing`, each sample's output in the request
+// shows the window so far. False when a fetch fails.
+bool SumBlockWindow(const Request& q, int32_t ws, int32_t we, bool growing, RMSSource& source,
+                    SquareSum& window) {
+  std::span<const float> run;
+  for (int32_t i = ws; i <= we; i += int32_t(run.size())) {
+    if (!source.LeadingRun(i, growing ? i : we, run)) return false;
+    window.Push(run);
+    if (growing && i >= q.start && i < q.end) q.output[i] = window.value();
   }
-  return sum;
-}
-
-// sum + the squares of the count samples from index on, which lie in the leading cursor's block.
-double AddSquares(const RMSSource& source, int32_t index, int32_t count, double sum) {
-  const float* x = source.lead().SamplesFrom(index);
-  return source.offsetIsZero() ? SumOfSquares<false>(x, count, 0.0, sum)
-                               : SumOfSquares<true>(x, count, source.offset(), sum);
+  return true;
 }
 
 // Consecutive windows of n samples laid from the stretch's first sample. Centred: a window's
@@ -113,141 +114,104 @@ void ComputeBlocks(const Request& q, RMSSource& source) {
     if (!q.alignTrailing && we < q.start) continue;
     if (q.alignTrailing && we < q.start - q.n) continue;
     we = std::min(we, q.relLast);
-    const bool growing = q.alignTrailing && ws == q.relFirst;
-    double sum = 0.0;
-    int32_t count = 0;
-    bool failed = false;
-    for (int32_t i = ws; i <= we; ++i) {
-      double s;
-      if (!source.ReadLeading(i, s)) {
-        failed = true;
-        break;
-      }
-      sum = s * s + sum;
-      ++count;
-      if (growing) {
-        if (i >= q.start && i < q.end) q.output[i] = RMSValue(sum, count, q.offset);
-        continue;
-      }
-      // The rest of the window's samples in the block the cursor holds, in the same order.
-      const int32_t last = std::min(we, source.lead().endIndex() - 1);
-      if (last > i) {
-        sum = AddSquares(source, i + 1, last - i, sum);
-        count += last - i;
-        i = last;
-      }
-    }
-    const float v = RMSValue(sum, count, q.offset);
+    SquareSum window(q.offset);
+    const bool complete =
+        SumBlockWindow(q, ws, we, q.alignTrailing && ws == q.relFirst, source, window);
+    const float v = window.value();
     const int32_t shift = q.alignTrailing ? q.n : 0;
     const int32_t from = std::max(ws + shift, q.start);
     const int32_t to = std::min(we + shift, q.end - 1);
     for (int32_t i = from; i <= to; ++i) q.output[i] = v;
-    if (failed) return;
+    if (!complete) return;
   }
 }
 
-// Outputs j0 .. j1 - 1 of a run where both the leaving and the entering sample exist and lie in
-// the blocks the cursors hold: the same arithmetic as one step at a time, without the cursor
-// tests.
-template <bool kAdjust>
-double MovingSpan(const Request& q, const float* leaving, const float* entering, int32_t j0,
-                  int32_t& j1, double sum, int32_t count) {
-  const double o = q.offset;
-  for (int32_t k = 0; k < j1 - j0; ++k) {
-    // A non-finite sample leaving the window is handled one step at a time.
-    if (!std::isfinite(leaving[k])) {
-      j1 = j0 + k;
-      break;
-    }
-    double out = leaving[k];
-    double in = entering[k];
-    if constexpr (kAdjust) {
-      out += o;
-      in += o;
-    }
-    sum = (in * in + sum) - out * out;
-    q.output[j0 + k] = RMSValue(sum, count, o);
+// The moving window of output j covers j - h to j + n - h - 1, cut to the stretch.
+struct MovingShape {
+  int32_t h;
+  int32_t n;
+  int32_t Leaving(int32_t j) const { return j - h - 1; }
+  int32_t Entering(int32_t j) const { return j + n - h - 1; }
+};
+
+// The first output's window. False when a fetch fails (the sum then holds what was read).
+bool FirstWindow(const Request& q, const MovingShape& shape, RMSSource& source,
+                 MovingSquareSum& window) {
+  const int32_t firstIn = std::max(q.start - shape.h, q.relFirst);
+  const int32_t lastIn = std::min(shape.Entering(q.start), q.relLast);
+  std::span<const float> run;
+  for (int32_t i = firstIn; i <= lastIn; i += int32_t(run.size())) {
+    if (!source.LeadingRun(i, lastIn, run)) return false;
+    window.Enter(run);
   }
-  return sum;
+  return true;
+}
+
+// Outputs from j on where a sample leaves and one enters at every output, and both lie in
+// the blocks the cursors hold, up to the next abort check's output; answers how many were
+// written (0 where this does not apply).
+int32_t MoveRun(const Request& q, const MovingShape& shape, int32_t j, RMSSource& source,
+                MovingSquareSum& window) {
+  const int32_t t = shape.Leaving(j);
+  const int32_t e = shape.Entering(j);
+  const SourceCursor& lead = source.lead();
+  const SourceCursor& trail = source.trail();
+  if (t < q.relFirst || e > q.relLast || trail.NeedsLoad(t) || !trail.HasData() ||
+      lead.NeedsLoad(e) || !lead.HasData()) {
+    return 0;
+  }
+  const int32_t nextCheck =
+      (j + kAbortCheckInterval - 1) / kAbortCheckInterval * kAbortCheckInterval;
+  const int32_t stop =
+      std::min({q.end, nextCheck + 1, trail.endIndex() + shape.h + 1,
+                lead.endIndex() - q.n + shape.h + 1, q.relLast - q.n + shape.h + 2});
+  const size_t length = size_t(stop - j);
+  return window.Move({trail.SamplesFrom(t), length}, {lead.SamplesFrom(e), length},
+                     {q.output + j, length});
+}
+
+// Output j by one step, reading what its step needs; the window summed afresh once a NaN or
+// an infinity has left it. False when a fetch fails (output j is then not written).
+bool StepOnce(const Request& q, const MovingShape& shape, int32_t j, RMSSource& source,
+              MovingSquareSum& window) {
+  const int32_t t = shape.Leaving(j);
+  const int32_t e = shape.Entering(j);
+  const float* leaving = nullptr;
+  const float* entering = nullptr;
+  if (t >= q.relFirst && (leaving = source.Trailing(t)) == nullptr) return false;
+  if (e <= q.relLast && (entering = source.Leading(e)) == nullptr) return false;
+  window.Step(leaving, entering);
+  if (leaving != nullptr && !std::isfinite(*leaving) &&
+      !source.Resum(std::max(j - shape.h, q.relFirst), std::min(e, q.relLast), window)) {
+    return false;
+  }
+  q.output[j] = window.value();
+  return true;
+}
+
+// After output j: at every 100th, spins the busy cursor of a busy call and asks whether the
+// user aborted. False to stop.
+bool GoOnAfter(const Request& q, int32_t j) {
+  if (j % kAbortCheckInterval != 0) return true;
+  if (q.busy) HostSpinBusyCursor(kSpinStep);
+  return !HostUserAborted();
 }
 
 // One window per output; the sum moves by one entering and one leaving sample per output.
 void ComputeMoving(const Request& q, RMSSource& source) {
-  const int32_t h = q.alignTrailing ? q.n - 1 : q.n / 2;
-  double sum = 0.0;
-  int32_t count = 0;
-  const int32_t firstIn = std::max(q.start - h, q.relFirst);
-  const int32_t lastIn = std::min(q.start + q.n - h - 1, q.relLast);
-  bool failed = false;
-  for (int32_t i = firstIn; i <= lastIn; ++i) {
-    double s;
-    if (!source.ReadLeading(i, s)) {
-      failed = true;
-      break;
-    }
-    sum = s * s + sum;
-    ++count;
-    const int32_t last = std::min(lastIn, source.lead().endIndex() - 1);
-    if (last > i) {
-      sum = AddSquares(source, i + 1, last - i, sum);
-      count += last - i;
-      i = last;
-    }
-  }
-  q.output[q.start] = RMSValue(sum, count, q.offset);
-  if (failed) return;
-  // The last output whose entering sample still lies in the stretch, plus one.
-  const int32_t enteringEnd = q.relLast - q.n + h + 2;
+  const MovingShape shape{q.alignTrailing ? q.n - 1 : q.n / 2, q.n};
+  MovingSquareSum window(q.offset);
+  const bool complete = FirstWindow(q, shape, source, window);
+  q.output[q.start] = window.value();
+  if (!complete) return;
   for (int32_t j = q.start + 1; j < q.end; ++j) {
-    const int32_t t = j - h - 1;
-    const int32_t e = j + q.n - h - 1;
-    const SourceCursor& lead = source.lead();
-    const SourceCursor& trail = source.trail();
-    if (t >= q.relFirst && e <= q.relLast && !trail.NeedsLoad(t) && trail.HasData() &&
-        !lead.NeedsLoad(e) && lead.HasData()) {
-      const int32_t nextCheck =
-          (j + kAbortCheckInterval - 1) / kAbortCheckInterval * kAbortCheckInterval;
-      int32_t stop = std::min(
-          {q.end, nextCheck, trail.endIndex() + h + 1, lead.endIndex() - q.n + h + 1, enteringEnd});
-      if (stop > j) {
-        sum = source.offsetIsZero() ? MovingSpan<false>(q, trail.SamplesFrom(t),
-                                                        lead.SamplesFrom(e), j, stop, sum, count)
-                                    : MovingSpan<true>(q, trail.SamplesFrom(t), lead.SamplesFrom(e),
-                                                       j, stop, sum, count);
-        if (stop > j) {
-          j = stop - 1;
-          continue;
-        }
-      }
-    }
-    double out = 0.0;
-    double in = 0.0;
-    const bool leaving = t >= q.relFirst;
-    const bool entering = e <= q.relLast;
-    bool refresh = false;
-    if (leaving) {
-      double s;
-      if (!source.ReadTrailing(t, s)) return;
-      out = s * s;
-      refresh = !source.TrailingFinite(t);
-    }
-    if (entering) {
-      double s;
-      if (!source.ReadLeading(e, s)) return;
-      in = s * s;
-    }
-    sum = (in + sum) - out;
-    count += int32_t(entering) - int32_t(leaving);
-    // A running sum keeps a non-finite value for good; once one has left the window, the
-    // window's own samples are summed afresh.
-    if (refresh && !source.FreshSum(std::max(j - h, q.relFirst), std::min(e, q.relLast), sum)) {
+    const int32_t run = MoveRun(q, shape, j, source, window);
+    if (run > 0) {
+      j += run - 1;
+    } else if (!StepOnce(q, shape, j, source, window)) {
       return;
     }
-    q.output[j] = RMSValue(sum, count, q.offset);
-    if (j % kAbortCheckInterval == 0) {
-      if (q.busy) HostSpinBusyCursor(kSpinStep);
-      if (HostUserAborted()) return;
-    }
+    if (!GoOnAfter(q, j)) return;
   }
 }
 
@@ -279,7 +243,6 @@ void RMSExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block,
   }
 
   const BusyScope busy(end - start);
-
   r->recordedOffset = 0.0;
   ScalingInfo scaling{};
   FetchSourceScaling(s, block, scaling);
@@ -290,12 +253,11 @@ void RMSExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block,
   int32_t first = base;
   int32_t last = base;
   DocGetRange(base, &first, &last);
-  const int32_t rangeLength = last - first + 1;
-  n = std::min(n, rangeLength);
+  n = std::min(n, last - first + 1);
 
   SourceReader reader(r->sourceChannel, r->ownChannel, r->useComputed, block, ownData, base,
                       busy.busy(), ReleaseRule::AsCursorsMove);
-  RMSSource source(reader, r->recordedOffset, r->recordedOffsetIsZero);
+  RMSSource source(reader);
   const Request q{
       out, start, end, alignTrailing, first - base, last - base, n, r->recordedOffset, busy.busy()};
   if (r->blockMode) {

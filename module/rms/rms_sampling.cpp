@@ -1,6 +1,6 @@
 // RMS during sampling: a ring of the last window of source values in a host handle and the
 // running sum of their squares; every new sample gets one output.
-#include <cmath>
+#include <span>
 
 #include "abi/host_values.h"
 #include "framework/document.h"
@@ -11,20 +11,12 @@
 #include "framework/window_length.h"
 #include "rms/rms_extension.h"
 #include "rms/rms_value.h"
+#include "rms/rms_window.h"
 #include "util/resources.h"
 
 namespace {
 
 constexpr int32_t kMaxRingSamples = 32767;
-
-double SumOfSquares(const float* ring, int32_t n, bool adjust, double o) {
-  double sum = 0.0;
-  for (int32_t k = 0; k < n; ++k) {
-    const double v = adjust ? double(ring[k]) + o : double(ring[k]);
-    sum = v * v + sum;
-  }
-  return sum;
-}
 
 void PrepareSampling(RMSSettings& r) {
   // The ring is sized at start for the window worked out here; one still held would not fit a
@@ -80,37 +72,16 @@ void RMSExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t buf
                      [&](int32_t idx) { buffers.output[idx] = Magnitude(buffers.source[idx]); });
     return;
   }
-  float* ring = reinterpret_cast<float*>(*r->ringBuffer);
-  const int32_t n = r->windowSamples;
-  const double o = r->samplingOffsetIsZero ? 0.0 : r->samplingOffset;
-  const bool adjust = !r->samplingOffsetIsZero;
-  double sum = r->sumOfSquares;
-  int32_t position = r->ringPosition;
-  int32_t filled = r->ringFilled;
-  float current = r->currentOutput;
-  const bool blockMode = r->blockMode;
-  ForEachNewSample(previous, newest, bufferLength, [&](int32_t idx) {
-    const double x = buffers.source[idx];
-    const double entering = adjust ? x + o : x;
-    double out = 0.0;
-    bool refresh = false;
-    if (filled >= n) {
-      const double leaving = adjust ? double(ring[position]) + o : double(ring[position]);
-      out = leaving * leaving;
-      refresh = !std::isfinite(ring[position]);
-    }
-    sum = (entering * entering + sum) - out;
-    ring[position] = float(x);
-    // A running sum keeps a non-finite value for good; once one has left the ring, the ring's
-    // own values are summed afresh.
-    if (refresh) sum = SumOfSquares(ring, n, adjust, o);
-    if (filled < n) ++filled;
-    if (++position == n) position = 0;
-    if (!blockMode || filled < n || position == 0) current = RMSValue(sum, filled, o);
-    buffers.output[idx] = current;
+  const std::span<float> slots(reinterpret_cast<float*>(*r->ringBuffer), size_t(r->windowSamples));
+  const double offset = r->samplingOffsetIsZero ? 0.0 : r->samplingOffset;
+  RMSRing ring(slots, offset, r->blockMode,
+               {r->sumOfSquares, r->ringPosition, r->ringFilled, r->currentOutput});
+  ForEachNewRun(previous, newest, bufferLength, [&](int32_t first, int32_t count) {
+    ring.Push({buffers.source + first, size_t(count)}, {buffers.output + first, size_t(count)});
   });
-  r->sumOfSquares = sum;
-  r->ringPosition = int16_t(position);
-  r->ringFilled = int16_t(filled);
-  r->currentOutput = current;
+  const RingState& state = ring.state();
+  r->sumOfSquares = state.sum;
+  r->ringPosition = int16_t(state.position);
+  r->ringFilled = int16_t(state.filled);
+  r->currentOutput = state.current;
 }

@@ -1,0 +1,109 @@
+#include "rms/moving_rms_kernel.h"
+
+#include <emmintrin.h>
+#if RMSNOISE_AVX2_FORMS
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "rms/rms_value.h"
+
+namespace {
+
+// Outputs per chunk: the sums of a chunk are formed while the divisions and square roots of
+// the one before are still in flight.
+constexpr int32_t kChunk = 16;
+
+// The running sum over one chunk, each step's sum kept in sums.
+inline double ChainSums(const float* leaving, const float* entering, int32_t length, double sum,
+                        double offset, double* sums) {
+  for (int32_t k = 0; k < length; ++k) {
+    const double in = double(entering[k]) + offset;
+    const double out = double(leaving[k]) + offset;
+    sum = (in * in + sum) - out * out;
+    sums[k] = sum;
+  }
+  return sum;
+}
+
+}  // namespace
+
+double MoveShowingRMSSSE2(const float* leaving, const float* entering, int32_t length, double sum,
+                          int32_t count, double offset, float* out) {
+  const __m128d divisor = _mm_set1_pd(double(count));
+  const __m128d magnitude = _mm_set1_pd(std::fabs(offset));
+  const __m128d zero = _mm_setzero_pd();
+  double sums[kChunk];
+  for (int32_t k0 = 0; k0 < length; k0 += kChunk) {
+    const int32_t m = std::min(kChunk, length - k0);
+    sum = ChainSums(leaving + k0, entering + k0, m, sum, offset, sums);
+    int32_t k = 0;
+    for (; k + 2 <= m; k += 2) {
+      const __m128d s = _mm_loadu_pd(sums + k);
+      const __m128d v = _mm_sub_pd(_mm_sqrt_pd(_mm_div_pd(s, divisor)), magnitude);
+      // A negative sum gives +0.
+      const __m128 f = _mm_cvtpd_ps(_mm_andnot_pd(_mm_cmplt_pd(s, zero), v));
+      _mm_storel_pi(reinterpret_cast<__m64*>(out + k0 + k), f);
+    }
+    for (; k < m; ++k) out[k0 + k] = RMSValue(sums[k], count, offset);
+  }
+  return sum;
+}
+
+#if RMSNOISE_AVX2_FORMS
+RMSNOISE_AVX2 double MoveShowingRMSAVX2(const float* leaving, const float* entering, int32_t length,
+                                        double sum, int32_t count, double offset, float* out) {
+  const __m256d divisor = _mm256_set1_pd(double(count));
+  const __m256d magnitude = _mm256_set1_pd(std::fabs(offset));
+  const __m256d zero = _mm256_setzero_pd();
+  double sums[kChunk];
+  for (int32_t k0 = 0; k0 < length; k0 += kChunk) {
+    const int32_t m = std::min(kChunk, length - k0);
+    sum = ChainSums(leaving + k0, entering + k0, m, sum, offset, sums);
+    int32_t k = 0;
+    for (; k + 4 <= m; k += 4) {
+      const __m256d s = _mm256_loadu_pd(sums + k);
+      const __m256d v = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_div_pd(s, divisor)), magnitude);
+      const __m256d negative = _mm256_cmp_pd(s, zero, _CMP_LT_OQ);
+      _mm_storeu_ps(out + k0 + k, _mm256_cvtpd_ps(_mm256_andnot_pd(negative, v)));
+    }
+    for (; k < m; ++k) out[k0 + k] = RMSValue(sums[k], count, offset);
+  }
+  return sum;
+}
+#endif
+
+double MoveSquareSum(const float* leaving, const float* entering, int32_t length, double sum,
+                     double offset) {
+  for (int32_t k = 0; k < length; ++k) {
+    const double in = double(entering[k]) + offset;
+    const double out = double(leaving[k]) + offset;
+    sum = (in * in + sum) - out * out;
+  }
+  return sum;
+}
+
+MoveShowingRMSForm MoveShowingRMS() {
+  static const MoveShowingRMSForm form =
+      RMSNOISE_FORM_FOR_PROCESSOR(MoveShowingRMSSSE2, MoveShowingRMSAVX2);
+  return form;
+}
+
+int32_t FiniteRunLength(const float* x, int32_t length) {
+  // A float is NaN or infinite when its exponent bits are all set.
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  int32_t k = 0;
+  for (; k + 4 <= length; k += 4) {
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k));
+    const int mask =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent)));
+    if (mask != 0) return k + __builtin_ctz(unsigned(mask));
+  }
+  for (; k < length; ++k) {
+    if (!std::isfinite(x[k])) return k;
+  }
+  return length;
+}
