@@ -71,7 +71,10 @@ void BM_WriteWav(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WriteCsv)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteEdf)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteWav)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// EDF and WAV are written by one thread: their rate is per core, by its CPU time (the
+// system's share of writing included). CSV formats on several threads: its rate is by the
+// clock.
+BENCHMARK(BM_WriteEdf)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteWav)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "io/edf_output_plan.h"
 
+#include <emmintrin.h>
 #include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <sstream>
@@ -253,20 +256,31 @@ void EdfSignalPlan::setRange(float low, float high) {
   std::tie(physicalMaximumText, physicalMaximum) = RangeText(high, false);
 }
 
-int16_t EdfSignalPlan::digital(float value) const {
-  const double fraction = (double(value) - physicalMinimum) / (physicalMaximum - physicalMinimum);
-  const double scaled = fraction * 65535.0;
-  // Rounded half away from zero, as std::round does; the value is never negative inside the
-  // range, where the whole part is cheaper to take.
-  double steps;
-  if (scaled >= 0 && scaled < 2147483647.0) {
-    const double whole = double(int32_t(scaled));
-    steps = whole + double(scaled - whole >= 0.5);
-  } else {
-    steps = std::round(scaled);
+void EdfSignalPlan::encode(std::span<const float> values, char* to) const {
+  const __m128d low = _mm_set1_pd(physicalMinimum);
+  const __m128d range = _mm_set1_pd(physicalMaximum - physicalMinimum);
+  const __m128d steps = _mm_set1_pd(65535.0);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d middle = _mm_set1_pd(32768.0);
+  size_t i = 0;
+  for (; i + 2 <= values.size(); i += 2) {
+    const __m128d value = _mm_cvtps_pd(
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(values.data() + i))));
+    const __m128d scaled = _mm_min_pd(
+        _mm_max_pd(_mm_mul_pd(_mm_div_pd(_mm_sub_pd(value, low), range), steps), zero), steps);
+    const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(scaled));
+    const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(scaled, whole), half), one);
+    const __m128i digital = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(whole, up), middle));
+    const int32_t pair = _mm_cvtsi128_si32(_mm_packs_epi32(digital, digital));
+    std::memcpy(to + 2 * i, &pair, 4);
   }
-  steps -= 32768.0;
-  return int16_t(std::clamp(steps, -32768.0, 32767.0));
+  for (; i < values.size(); ++i) {
+    const uint16_t d = uint16_t(digital(values[i]));
+    to[2 * i] = char(d & 0xFF);
+    to[2 * i + 1] = char(d >> 8);
+  }
 }
 
 int64_t EdfRecordPlan::recordsFor(int64_t length) const {

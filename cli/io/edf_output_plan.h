@@ -3,8 +3,11 @@
 // annotations, and notes for the user about what EDF could not hold exactly.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +30,17 @@ struct EdfSignalPlan {
 
   // Sets the range to hold the samples from `low` to `high`.
   void setRange(float low, float high);
-  // The 16-bit digital value of a physical one inside the range.
-  int16_t digital(float value) const;
+  // The 16-bit digital value of a physical one: the step of the range nearest it, halves
+  // rounded up (as std::round rounds what is never negative); beyond the range, its end.
+  int16_t digital(float value) const {
+    const double fraction = (double(value) - physicalMinimum) / (physicalMaximum - physicalMinimum);
+    const double scaled = std::clamp(fraction * 65535.0, 0.0, 65535.0);
+    const double whole = double(int32_t(scaled));
+    return int16_t(whole + double(scaled - whole >= 0.5) - 32768.0);
+  }
+  // The digital values of `values`, little-endian at `to`: as digital() gives them, two at a
+  // time.
+  void encode(std::span<const float> values, char* to) const;
 };
 
 struct EdfRecordPlan {

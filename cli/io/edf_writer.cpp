@@ -1,6 +1,10 @@
 // EDF+ files written as their samples come: EDF+C for one stretch, EDF+D for several, each
 // record placed by its time-keeping annotation. The header's physical ranges need every
 // sample, so the samples wait in a spool beside the output, and finish() writes the file.
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +26,48 @@ namespace {
 
 // Samples read back from the spool and encoded, about this many at a time.
 constexpr size_t kFloatsPerPiece = size_t(1) << 20;
+// The frames of a chunk of the spool.
+constexpr size_t kChunkFrames = 16384;
+
+struct SampleExtremes {
+  float low;
+  float high;
+  bool finite;
+};
+
+// The lowest and highest of finite samples, four lanes at a time; `finite` is false when any
+// sample is infinite or not a number (the extremes then mean nothing).
+SampleExtremes Extremes(std::span<const float> samples) {
+  __m128 low = _mm_set1_ps(INFINITY);
+  __m128 high = _mm_set1_ps(-INFINITY);
+  __m128 bad = _mm_setzero_ps();
+  const __m128 largest = _mm_set1_ps(3.4028235e38f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  size_t i = 0;
+  for (; i + 4 <= samples.size(); i += 4) {
+    const __m128 v = _mm_loadu_ps(samples.data() + i);
+    low = _mm_min_ps(v, low);
+    high = _mm_max_ps(v, high);
+    bad = _mm_or_ps(bad, _mm_cmpnle_ps(_mm_and_ps(v, magnitude), largest));
+  }
+  float lows[4], highs[4];
+  _mm_storeu_ps(lows, low);
+  _mm_storeu_ps(highs, high);
+  SampleExtremes extremes{std::min({lows[0], lows[1], lows[2], lows[3]}),
+                          std::max({highs[0], highs[1], highs[2], highs[3]}),
+                          _mm_movemask_ps(bad) == 0};
+  for (; i < samples.size(); ++i) {
+    const float v = samples[i];
+    extremes.low = std::min(extremes.low, v);
+    extremes.high = std::max(extremes.high, v);
+    extremes.finite = extremes.finite && std::isfinite(v);
+  }
+  return extremes;
+}
+
+float FirstZero(std::span<const float> samples) {
+  return *std::find(samples.begin(), samples.end(), 0.0f);
+}
 
 class EdfSink : public RecordingSink {
  public:
@@ -61,6 +107,7 @@ class EdfSink : public RecordingSink {
     low_.assign(channels_.size(), INFINITY);
     high_.assign(channels_.size(), -INFINITY);
     spool_.emplace(path, destination);
+    staging_.resize(kChunkFrames * channels_.size());
   }
 
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
@@ -69,33 +116,31 @@ class EdfSink : public RecordingSink {
     const size_t width = channels.size();
     const size_t length = channels.front().size();
     for (size_t c = 0; c < width; ++c) {
-      float low = low_[c], high = high_[c];
-      bool finite = true;
-      for (float v : channels[c]) {
-        low = std::min(low, v);
-        high = std::max(high, v);
-        finite = finite && std::fabs(v) <= 3.4028235e38f;
-      }
+      const std::span<const float> samples = channels[c];
+      const auto [low, high, finite] = Extremes(samples);
       if (!finite) {
-        for (float v : channels[c]) {
+        for (float v : samples) {
           if (!std::isfinite(v)) {
             throw CliError(destination_ + ": channel \"" + channels_[c].label +
                            "\" holds the value " + FloatText(v) + ", which EDF cannot store");
           }
         }
       }
-      low_[c] = low;
-      high_[c] = high;
+      // As one pass of "v < low ? v : low" over everything so far would leave them: of equal
+      // extremes, the first (which tells -0 from +0).
+      if (low < low_[c]) low_[c] = low == 0 ? FirstZero(samples) : low;
+      if (high > high_[c]) high_[c] = high == 0 ? FirstZero(samples) : high;
     }
-    const size_t piece = std::max<size_t>(1, kFloatsPerPiece / width);
-    for (size_t first = 0; first < length; first += piece) {
-      const size_t frames = std::min(piece, length - first);
-      float* to = spool_->reserve(frames * width);
+    // Into the spool in chunks of kChunkFrames frames, each channel's run after the other's.
+    for (size_t first = 0; first < length;) {
+      const size_t take = std::min(kChunkFrames - staged_, length - first);
       for (size_t c = 0; c < width; ++c) {
-        const float* from = channels[c].data() + first;
-        for (size_t i = 0; i < frames; ++i) to[i * width + c] = from[i];
+        std::memcpy(staging_.data() + c * kChunkFrames + staged_, channels[c].data() + first,
+                    take * sizeof(float));
       }
-      spool_->commit(frames * width);
+      staged_ += take;
+      first += take;
+      if (staged_ == kChunkFrames) stage();
     }
   }
 
@@ -103,11 +148,13 @@ class EdfSink : public RecordingSink {
     order_.checkComplete();
     for (size_t c = 0; c < signals_.size(); ++c) signals_[c].setRange(low_[c], high_[c]);
     out_.emplace(path_, destination_);
+    samples_.resize(size_t(records_.samplesPerRecord));
     writeHeader();
     const size_t width = channels_.size();
     const int64_t n = records_.samplesPerRecord;
+    if (staged_ != 0) stage();
     const int64_t piece = std::max<int64_t>(1, int64_t(kFloatsPerPiece / width) / n);
-    std::vector<float> frames;
+    columns_.resize(width);
     for (size_t s = 0; s < order_.stretches(); ++s) {
       const int64_t length = order_.length(s);
       const int64_t records = records_.recordsFor(length);
@@ -116,10 +163,11 @@ class EdfSink : public RecordingSink {
         const int64_t count = std::min(piece, records - first);
         const int64_t begin = first * n;
         const int64_t end = std::min(length, (first + count) * n);
-        frames.resize(size_t(end - begin) * width);
-        spool_->read(uint64_t(order_.before(s) + begin) * width, frames);
+        for (size_t c = 0; c < width; ++c) {
+          readColumn(c, order_.before(s) + begin, order_.before(s) + end);
+        }
         for (int64_t r = first; r < first + count; ++r) {
-          writeRecord(frames, begin, end, r, onsets_[s] + r * records_.recordSteps);
+          writeRecord(begin, end, r, onsets_[s] + r * records_.recordSteps);
         }
       }
     }
@@ -187,10 +235,32 @@ class EdfSink : public RecordingSink {
                      " on " + moved->first + ", where its first record begins");
   }
 
-  // Record r of a stretch whose frames [begin, end) are at hand; its samples past the end of
-  // the stretch repeat the stretch's last one.
-  void writeRecord(const std::vector<float>& frames, int64_t begin, int64_t end, int64_t r,
-                   int64_t onsetSteps) {
+  // The staged chunk into the spool, whole (the last one's unused frames too, so that every
+  // chunk takes the same room).
+  void stage() {
+    float* to = spool_->reserve(staging_.size());
+    std::memcpy(to, staging_.data(), staging_.size() * sizeof(float));
+    spool_->commit(staging_.size());
+    staged_ = 0;
+  }
+
+  // Frames [first, end) of channel c, counted over all stretches, from the spool into columns_.
+  void readColumn(size_t c, int64_t first, int64_t end) {
+    const uint64_t chunk = kChunkFrames;
+    const uint64_t width = channels_.size();
+    columns_[c].resize(size_t(end - first));
+    for (uint64_t at = uint64_t(first); at < uint64_t(end);) {
+      const uint64_t k = at / chunk;
+      const uint64_t until = std::min(uint64_t(end), (k + 1) * chunk);
+      spool_->read(k * chunk * width + c * chunk + (at - k * chunk),
+                   std::span<float>(columns_[c].data() + (at - uint64_t(first)), until - at));
+      at = until;
+    }
+  }
+
+  // Record r of a stretch whose frames [begin, end) are in columns_; its samples past the end
+  // of the stretch repeat the stretch's last one.
+  void writeRecord(int64_t begin, int64_t end, int64_t r, int64_t onsetSteps) {
     const size_t width = channels_.size();
     const int64_t n = records_.samplesPerRecord;
     const size_t bytes = size_t(n) * width * 2 + size_t(annotationSamples_) * 2;
@@ -199,21 +269,15 @@ class EdfSink : public RecordingSink {
     const int64_t first = r * n - begin;
     const int64_t real = std::min(n, end - r * n);
     for (size_t c = 0; c < width; ++c) {
-      const EdfSignalPlan& signal = signals_[c];
-      const float* from = frames.data() + size_t(first) * width + c;
-      for (int64_t i = 0; i < real; ++i) {
-        const uint16_t d = uint16_t(signal.digital(from[size_t(i) * width]));
-        at[0] = char(d & 0xFF);
-        at[1] = char(d >> 8);
-        at += 2;
+      const float* from = columns_[c].data() + first;
+      if (real == n) {
+        signals_[c].encode(std::span<const float>(from, size_t(n)), at);
+      } else {
+        std::copy_n(from, real, samples_.begin());
+        std::fill(samples_.begin() + real, samples_.end(), columns_[c].back());
+        signals_[c].encode(samples_, at);
       }
-      if (real < n) {
-        const uint16_t d = uint16_t(signal.digital(frames[size_t(end - begin - 1) * width + c]));
-        for (int64_t i = real; i < n; ++i, at += 2) {
-          at[0] = char(d & 0xFF);
-          at[1] = char(d >> 8);
-        }
-      }
+      at += 2 * n;
     }
     const std::string list = TimeKeeping(onsetSteps);
     std::memset(at, 0, size_t(annotationSamples_) * 2);
@@ -247,6 +311,10 @@ class EdfSink : public RecordingSink {
   bool continuous_ = false;  // EDF+C, else EDF+D
   std::vector<float> low_;
   std::vector<float> high_;
+  std::vector<float> staging_;               // the chunk being filled, channel after channel
+  size_t staged_ = 0;                        // its frames so far
+  std::vector<std::vector<float>> columns_;  // each channel's frames read back for records
+  std::vector<float> samples_;               // a padded record's samples of one signal
   std::optional<SampleSpool> spool_;
   std::optional<OutputStream> out_;
 };
