@@ -12,6 +12,7 @@
 #include "framework/source_cursor.h"
 #include "framework/window_length.h"
 #include "rms/rms_extension.h"
+#include "rms/rms_kernels.h"
 #include "rms/rms_value.h"
 #include "rms/rms_window.h"
 
@@ -100,6 +101,35 @@ bool SumBlockWindow(const Request& q, int32_t ws, int32_t we, bool growing, RMSS
   return true;
 }
 
+// Shows a window's value: centred on its own samples, trailing on the following window's.
+void ShowWindow(const Request& q, int32_t ws, int32_t we, float v) {
+  const int32_t shift = q.alignTrailing ? q.n : 0;
+  const int32_t from = std::max(ws + shift, q.start);
+  const int32_t to = std::min(we + shift, q.end - 1);
+  for (int32_t i = from; i <= to; ++i) q.output[i] = v;
+}
+
+// The windows from ws on that lie whole in the block the leading cursor holds once it has
+// read ws, and begin before the request's end, summed side by side and shown. Answers how
+// many (0 where the window at ws is not such a one, or is the growing first window).
+int32_t ShowWholeWindows(const Request& q, int32_t ws, RMSSource& source) {
+  constexpr int32_t kMostWindows = 64;
+  if (q.alignTrailing && ws == q.relFirst) return 0;
+  const float* x = source.Leading(ws);
+  if (x == nullptr) return 0;
+  const int32_t end = std::min(source.lead().endIndex(), q.relLast + 1);
+  const int32_t windows = std::min({(end - ws) / q.n, (q.end - ws + q.n - 1) / q.n, kMostWindows});
+  if (windows <= 0) return 0;
+  double sums[kMostWindows];
+  float values[kMostWindows];
+  SumWholeWindows(x, q.n, windows, q.offset, sums);
+  ShowRMS()(sums, windows, q.n, q.offset, values);
+  for (int32_t w = 0; w < windows; ++w) {
+    ShowWindow(q, ws + w * q.n, ws + (w + 1) * q.n - 1, values[w]);
+  }
+  return windows;
+}
+
 // Consecutive windows of n samples laid from the stretch's first sample. Centred: a window's
 // value shows on its own samples. Trailing: on the following window's samples, and the
 // stretch's first window shows its growing value.
@@ -110,18 +140,19 @@ void ComputeBlocks(const Request& q, RMSSource& source) {
   int32_t ws = holdingZero;
   if (q.alignTrailing && holdingZero - q.n >= q.relFirst) ws = holdingZero - q.n;
   for (; ws < q.end; ws += q.n) {
-    int32_t we = ws + q.n - 1;
+    const int32_t we = ws + q.n - 1;
     if (!q.alignTrailing && we < q.start) continue;
     if (q.alignTrailing && we < q.start - q.n) continue;
-    we = std::min(we, q.relLast);
+    const int32_t whole = ShowWholeWindows(q, ws, source);
+    if (whole > 0) {
+      ws += (whole - 1) * q.n;
+      continue;
+    }
     SquareSum window(q.offset);
+    const int32_t last = std::min(we, q.relLast);
     const bool complete =
-        SumBlockWindow(q, ws, we, q.alignTrailing && ws == q.relFirst, source, window);
-    const float v = window.value();
-    const int32_t shift = q.alignTrailing ? q.n : 0;
-    const int32_t from = std::max(ws + shift, q.start);
-    const int32_t to = std::min(we + shift, q.end - 1);
-    for (int32_t i = from; i <= to; ++i) q.output[i] = v;
+        SumBlockWindow(q, ws, last, q.alignTrailing && ws == q.relFirst, source, window);
+    ShowWindow(q, ws, last, window.value());
     if (!complete) return;
   }
 }

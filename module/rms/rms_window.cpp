@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rms/moving_rms_kernel.h"
+#include "rms/rms_kernels.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "rms/moving_rms_kernel.h"
+#include "rms/rms_kernels.h"
+#include "rms/rms_value.h"
 #include "rms/rms_window.h"
 
 namespace {
@@ -182,7 +183,7 @@ double PlainMoves(const std::vector<float>& leaving, const std::vector<float>& e
   return sum;
 }
 
-TEST(MovingRMSKernel, EveryFormGivesThePlainLoopsBits) {
+TEST(RMSKernels, EveryFormGivesThePlainLoopsBits) {
   std::vector<MoveShowingRMSForm> forms = {MoveShowingRMSSSE2};
 #if RMSNOISE_AVX2_FORMS
   if (ProcessorRunsAVX2()) forms.push_back(MoveShowingRMSAVX2);
@@ -206,6 +207,45 @@ TEST(MovingRMSKernel, EveryFormGivesThePlainLoopsBits) {
           ASSERT_TRUE(SameBits(expected[k], out[k]))
               << "scale " << scale << " length " << length << " output " << k;
         }
+      }
+    }
+  }
+}
+
+TEST(RMSKernels, EveryFormShowsSumsAsRMSValueDoes) {
+  std::vector<ShowRMSForm> forms = {ShowRMSSSE2};
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2()) forms.push_back(ShowRMSAVX2);
+#endif
+  const std::vector<double> sums = {0.0,      -0.0,      -1e-300, 1e-300, 2.5,   -3.0,      1e300,
+                                    INFINITY, -INFINITY, NAN,     7.0,    1e-17, 123456.789};
+  for (int32_t count : {1, 3, 1000}) {
+    for (double offset : {0.0, -0.5, 2.0}) {
+      for (ShowRMSForm form : forms) {
+        std::vector<float> out(sums.size());
+        form(sums.data(), int32_t(sums.size()), count, offset, out.data());
+        for (size_t k = 0; k < sums.size(); ++k) {
+          const float expected = RMSValue(sums[k], count, offset);
+          EXPECT_TRUE(SameBits(expected, out[k]) || (std::isnan(expected) && std::isnan(out[k])))
+              << "sum " << sums[k] << " count " << count << " offset " << offset;
+        }
+      }
+    }
+  }
+}
+
+TEST(SumWholeWindows, EachWindowAsASquareSumOfItsOwn) {
+  for (int32_t n : {1, 2, 4, 5, 100}) {
+    for (int32_t windows : {1, 3, 4, 5, 9}) {
+      const std::vector<float> x = Signal(size_t(n * windows), uint32_t(n + windows), 10);
+      std::vector<double> sums(static_cast<size_t>(windows));
+      SumWholeWindows(x.data(), n, windows, 0.375, sums.data());
+      for (int32_t w = 0; w < windows; ++w) {
+        SquareSum one(0.375);
+        one.Push(std::span(x).subspan(size_t(w * n), size_t(n)));
+        EXPECT_TRUE(one.sum() == sums[size_t(w)] ||
+                    (std::isnan(one.sum()) && std::isnan(sums[size_t(w)])))
+            << "n " << n << " window " << w << " of " << windows;
       }
     }
   }
