@@ -61,7 +61,7 @@ class BenchDocument {
 
   // Selector 8 over every block; answers the number of outputs.
   int64_t ComputeAll() {
-    const hostkit::Document& doc = host_.document();
+    hostkit::Document& doc = host_.document();
     int64_t outputs = 0;
     for (int16_t b = 1; b <= doc.blockCount(); ++b) {
       SelectorParams p{};

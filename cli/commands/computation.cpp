@@ -1,47 +1,271 @@
 #include "commands/computation.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli_error.h"
 #include "commands/outputs.h"
+#include "io/recording_source.h"
 #ifdef MODHOST_NATIVE_FEATURES
 #include "plot/plot.h"
 #endif
-
-#include <chrono>
-#include <cstdio>
 
 namespace modhost {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// Where the time of a run went: reading, computing (and how much of it inside the module's
-// entries), writing; with the computed samples per second end to end.
-void PrintTiming(std::ostream& out, const Recording& computed, double reading, double computing,
-                 double writing, double inModule) {
-  size_t samples = 0;
-  for (const RecordingStretch& stretch : computed.stretches) {
-    for (const std::vector<float>& channel : stretch.samples) samples += channel.size();
+int64_t SamplesOf(const RecordingLayout& layout) {
+  int64_t samples = 0;
+  for (const SourceStretch& stretch : layout.stretches) {
+    for (int64_t length : stretch.lengths) samples += length;
   }
-  const double total = reading + computing + writing;
+  return samples;
+}
+
+// Where the time of a run went: opening the recording, computing with reading and writing
+// as the blocks go (and how much of it inside the module's entries), finishing the outputs;
+// with the computed samples per second end to end.
+void PrintTiming(std::ostream& out, const RecordingLayout& computed, double opening,
+                 double computing, double finishing, double inModule) {
+  const int64_t samples = SamplesOf(computed);
+  const double total = opening + computing + finishing;
   char line[512];
   std::snprintf(line, sizeof line,
-                "timing: %zu computed samples in %.3f s end to end (%.1f M samples/s): reading "
-                "%.3f s, computing %.3f s (inside the module's entries %.3f s, %.0f%% of the "
-                "run), writing %.3f s\n",
-                samples, total, samples / total / 1e6, reading, computing, inModule,
-                100.0 * inModule / total, writing);
+                "timing: %lld computed samples in %.3f s end to end (%.1f M samples/s): opening "
+                "%.3f s, reading, computing and writing %.3f s (inside the module's entries "
+                "%.3f s, %.0f%% of the run), finishing the outputs %.3f s\n",
+                static_cast<long long>(samples), total, double(samples) / total / 1e6, opening,
+                computing, inModule, 100.0 * inModule / total, finishing);
   out << line;
+}
+
+// Shows nothing.
+class NoProgress : public ProgressSink {
+ public:
+  void advance(const std::string&, size_t, size_t) override {}
+  void busy(hostkit::BusyEvent, int32_t) override {}
+  void finish() override {}
+};
+
+struct FileResult {
+  std::string file;
+  size_t channels = 0;
+  int64_t samples = 0;
+  double seconds = 0;
+  std::string result;
+  bool failed = false;
+};
+
+// One recording into the request's outputs (request.input, request.outputs).
+FileResult RunOne(const ComputeRequest& given, const ComputeMode& mode, bool timing,
+                  std::ostream& out, ProgressSink& progress) {
+  ComputeRequest request = given;
+  const Clock::time_point begin = Clock::now();
+  progress.advance("opening " + request.input, 0, 1);
+  std::unique_ptr<RecordingSource> source = OpenRecording(request.input, request.read);
+  for (const std::string& note : source->notes()) out << "note: " << note << "\n";
+  request.identity = OutputIdentity(source->layout().identity, request.identity);
+#ifdef MODHOST_NATIVE_FEATURES
+  if (!request.picture.empty()) PictureRange(source->layout(), request.range);
+#endif
+  for (const std::string& note : ResolveChannels(source->layout().channels, request)) {
+    out << "note: " << note << "\n";
+  }
+  const SourceOpener reopen = [&request] { return OpenRecording(request.input, request.read); };
+  RecordingRun run(std::move(source), reopen, request.plan, request.jobs, progress);
+  const Clock::time_point opened = Clock::now();
+  OutputSet outputs(request, run.outputLayout(true), run.loadedCount());
+  run.run(mode, outputs, outputs.wantsLoaded());
+  const Clock::time_point computed = Clock::now();
+  progress.advance("writing the outputs of " + request.input, 0, 1);
+  outputs.finish();
+  progress.finish();
+  outputs.report(out);
+  if (timing) {
+    PrintTiming(out, run.outputLayout(false), Seconds(opened - begin), Seconds(computed - opened),
+                Seconds(Clock::now() - computed), run.secondsInModule());
+  }
+  FileResult result;
+  result.file = request.input;
+  result.channels = run.outputLayout(false).channels.size();
+  for (const SourceStretch& stretch : run.outputLayout(false).stretches) {
+    result.samples += stretch.lengths.empty() ? 0 : stretch.lengths[0];
+  }
+  result.seconds = Seconds(Clock::now() - begin);
+  result.result = "ok";
+  return result;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool Readable(const fs::path& path) {
+  const std::string ext = Lower(path.extension().string());
+#ifdef MODHOST_NATIVE_FEATURES
+  return ext == ".edf" || ext == ".bdf" || ext == ".csv" || ext == ".wav";
+#else
+  return ext == ".csv";
+#endif
+}
+
+struct BatchInput {
+  fs::path path;
+  fs::path folder;  // under --output-dir: the folder it was found in, relative to the given one
+};
+
+// The recordings that the inputs name: files as given, and the recordings in folders (and in
+// their folders with --recursive), in order of name.
+std::vector<BatchInput> Expand(const ComputeRequest& request) {
+  std::vector<BatchInput> found;
+  for (const std::string& input : request.inputs) {
+    std::error_code failed;
+    if (!fs::is_directory(input, failed)) {
+      found.push_back({input, {}});
+      continue;
+    }
+    std::vector<BatchInput> inside;
+    auto take = [&](const fs::directory_entry& entry) {
+      if (entry.is_regular_file(failed) && Readable(entry.path())) {
+        fs::path folder = entry.path().parent_path().lexically_relative(input);
+        if (folder == ".") folder.clear();
+        inside.push_back({entry.path(), folder});
+      }
+    };
+    if (request.recursive) {
+      for (const auto& entry : fs::recursive_directory_iterator(input, failed)) take(entry);
+    } else {
+      for (const auto& entry : fs::directory_iterator(input, failed)) take(entry);
+    }
+    if (failed) throw CliError(input + ": cannot list the folder: " + failed.message());
+    std::sort(inside.begin(), inside.end(),
+              [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
+    found.insert(found.end(), inside.begin(), inside.end());
+  }
+  return found;
+}
+
+std::string Expanded(std::string pattern, const fs::path& input, const std::string& function) {
+  std::string ext = Lower(input.extension().string());
+  if (!ext.empty()) ext.erase(0, 1);
+  if (ext == "bdf") ext = "edf";  // modhost writes EDF
+  const std::pair<const char*, std::string> fields[] = {
+      {"{name}", input.stem().string()}, {"{function}", function}, {"{ext}", ext}};
+  for (const auto& [field, value] : fields) {
+    for (size_t at = pattern.find(field); at != std::string::npos; at = pattern.find(field, at)) {
+      pattern.replace(at, std::string(field).size(), value);
+      at += value.size();
+    }
+  }
+  return pattern;
+}
+
+// Whether every output exists and is newer than the input.
+bool UpToDate(const fs::path& input, const std::vector<std::string>& outputs) {
+  std::error_code failed;
+  const fs::file_time_type made = fs::last_write_time(input, failed);
+  if (failed) return false;
+  for (const std::string& output : outputs) {
+    const fs::file_time_type written = fs::last_write_time(output, failed);
+    if (failed || !(written > made)) return false;
+  }
+  return true;
+}
+
+void PrintSummary(std::ostream& out, const std::vector<FileResult>& results) {
+  size_t width = 4;
+  for (const FileResult& r : results) width = std::max(width, r.file.size());
+  char line[256];
+  std::snprintf(line, sizeof line, "%-*s  %8s  %12s  %9s  %s\n", int(width), "file", "channels",
+                "samples", "time", "result");
+  out << line;
+  for (const FileResult& r : results) {
+    const bool computed = r.result == "ok";
+    const std::string channels = computed ? std::to_string(r.channels) : "-";
+    const std::string samples = computed ? std::to_string(r.samples) : "-";
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", r.seconds);
+    std::snprintf(line, sizeof line, "%-*s  %8s  %12s  %9s  ", int(width), r.file.c_str(),
+                  channels.c_str(), samples.c_str(), time);
+    out << line << r.result << "\n";
+  }
+}
+
+int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing,
+             CommandContext& context, ProgressSink& progress) {
+  if (request.outputDir.empty()) {
+    throw CliError("several recordings or a folder need --output-dir DIR for their outputs");
+  }
+  if (!request.picture.empty()) throw CliError("--picture draws one recording, not a batch");
+  const std::vector<BatchInput> inputs = Expand(request);
+  if (inputs.empty()) throw CliError("no recordings found in the folders given");
+  const std::vector<std::string> patterns =
+      request.namePatterns.empty() ? std::vector<std::string>{"{name}.{function}.{ext}"}
+                                   : request.namePatterns;
+  const std::string function = Lower(FunctionLabel(request.plan.choice.function));
+  std::vector<FileResult> results;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const BatchInput& input = inputs[i];
+    const Clock::time_point begin = Clock::now();
+    ComputeRequest one = request;
+    one.input = input.path.string();
+    one.outputs.clear();
+    const fs::path folder = fs::path(request.outputDir) / input.folder;
+    for (const std::string& pattern : patterns) {
+      one.outputs.push_back((folder / Expanded(pattern, input.path, function)).string());
+    }
+    FileResult result;
+    result.file = one.input;
+    try {
+      if (!request.force && UpToDate(input.path, one.outputs)) {
+        result.result = "skipped: its outputs are newer than it";
+      } else {
+        std::error_code failed;
+        fs::create_directories(folder, failed);
+        if (failed)
+          throw CliError(folder.string() + ": cannot make the folder: " + failed.message());
+        CheckOutputs(one);
+        progress.advance(
+            "recording " + std::to_string(i + 1) + " of " + std::to_string(inputs.size()), i,
+            inputs.size());
+        result = RunOne(one, mode, timing, context.out, progress);
+      }
+    } catch (const Aborted&) {
+      throw;
+    } catch (const std::exception& error) {
+      progress.finish();
+      // The reason without the file's name, which the row gives.
+      std::string reason = error.what();
+      if (reason.rfind(one.input + ": ", 0) == 0) reason.erase(0, one.input.size() + 2);
+      result.failed = true;
+      result.result = "failed: " + reason;
+      context.out << "failed " << one.input << ": " << reason << "\n";
+    }
+    result.seconds = Seconds(Clock::now() - begin);
+    results.push_back(result);
+  }
+  PrintSummary(context.out, results);
+  const bool anyFailed =
+      std::any_of(results.begin(), results.end(), [](const FileResult& r) { return r.failed; });
+  return anyFailed ? 1 : 0;
 }
 
 }  // namespace
 
 int RunComputation(const CommandSpec& usage, const CommandArgs& args, CommandContext& context,
                    const std::function<void(const Arguments&, ComputeRequest&)>& check,
-                   const std::function<Recording(Session&)>& compute) {
+                   const ComputeMode& compute) {
   Arguments arguments(usage, args);
   if (arguments.helpAsked()) {
     context.out << HelpText(usage);
@@ -49,26 +273,14 @@ int RunComputation(const CommandSpec& usage, const CommandArgs& args, CommandCon
   }
   ComputeRequest request = ParseComputeRequest(arguments);
   check(arguments, request);
+  NoProgress quiet;
+  ProgressSink& progress = request.quiet ? quiet : context.progress;
+  std::error_code failed;
+  const bool batch = !request.outputDir.empty() || request.inputs.size() > 1 ||
+                     fs::is_directory(request.input, failed);
+  if (batch) return RunBatch(request, compute, arguments.flag("timing"), context, progress);
   CheckOutputs(request);
-  const Clock::time_point begin = Clock::now();
-  const Recording recording = ReadRecording(request.input, request.read);
-  const Clock::time_point read = Clock::now();
-  request.identity = OutputIdentity(recording.identity, request.identity);
-#ifdef MODHOST_NATIVE_FEATURES
-  if (!request.picture.empty()) PictureRange(recording, request.range);
-#endif
-  for (const std::string& note : ResolveChannels(recording, request)) {
-    context.out << "note: " << note << "\n";
-  }
-  Session session(recording, request.plan, context.progress);
-  const Recording computed = compute(session);
-  context.progress.finish();
-  const Clock::time_point done = Clock::now();
-  WriteOutputs(request, session.loaded(), computed, context.out);
-  if (arguments.flag("timing")) {
-    PrintTiming(context.out, computed, Seconds(read - begin), Seconds(done - read),
-                Seconds(Clock::now() - done), session.secondsInModule());
-  }
+  RunOne(request, compute, arguments.flag("timing"), context.out, progress);
   return 0;
 }
 

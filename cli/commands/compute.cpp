@@ -5,13 +5,15 @@ namespace modhost {
 
 int RunCompute(const CommandArgs& args, CommandContext& context) {
   const CommandSpec usage{
-      "compute", "[FILE] [options]",
+      "compute", "FILE|FOLDER... [options]",
       "Computes RMS or Noise of one or more source channels over the recorded data, as the host "
       "does for a channel that shows the function, and writes one computed channel per source.",
-      ComputeOptions({}), 1};
+      ComputeOptions({}), kAnyNumber};
   return RunComputation(
       usage, args, context, [](const Arguments&, ComputeRequest&) {},
-      [](Session& session) { return session.computeRecorded(); });
+      [](Session& session, RecordingSink& out, bool withLoaded) {
+        session.computeRecorded(out, withLoaded);
+      });
 }
 
 }  // namespace modhost

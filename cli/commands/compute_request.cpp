@@ -7,6 +7,7 @@
 #include "cli_error.h"
 #include "commands/build_paths.h"
 #include "count_text.h"
+#include "engine/workers.h"
 #include "io/number_text.h"
 
 namespace modhost {
@@ -162,6 +163,17 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
       {"from", "SECONDS", "the picture begins here (default: the recording's start)"},
       {"to", "SECONDS", "the picture ends here (default: the recording's end)"},
 #endif
+      {"output-dir", "DIR",
+       "write each recording's outputs into DIR, named by --name (for several recordings and "
+       "folders)"},
+      {"name", "PATTERN",
+       "output name in --output-dir: {name} the input's name, {function} rms or noise, {ext} "
+       "its extension (default {name}.{function}.{ext}); repeat for more formats",
+       true},
+      {"recursive", "", "take the recordings in the folders' folders too"},
+      {"force", "", "compute again outputs that are newer than their recording"},
+      {"jobs", "N", "processes to compute in (default: the number of cores)"},
+      {"quiet", "", "show no progress"},
       {"module", "PATH", "the module to load (default: the rmsnoise.so of this build)"},
       {"timing", "", "print where the run's time went: reading, computing, inside the module"},
   };
@@ -175,9 +187,9 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   if (input && !arguments.positional().empty()) {
     throw CliError("give the recording once: as --input or as the first argument");
   }
-  if (!input && !arguments.positional().empty()) input = arguments.positional().front();
-  if (!input) throw CliError("no recording given (--input FILE)");
-  request.input = *input;
+  request.inputs = input ? std::vector<std::string>{*input} : arguments.positional();
+  if (request.inputs.empty()) throw CliError("no recording given (--input FILE)");
+  request.input = request.inputs.front();
   if (auto rate = arguments.value("rate")) request.read.rate = PositiveNumber("rate", *rate);
   if (auto length = arguments.value("block-length")) {
     request.plan.blockLength = int32_t(IntegerIn("block-length", *length, 1, 32767));
@@ -229,6 +241,25 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   if (auto from = arguments.value("from")) request.range.from = Seconds("from", *from);
   if (auto to = arguments.value("to")) request.range.to = Seconds("to", *to);
   request.plan.modulePath = arguments.value("module").value_or(DefaultModulePath());
+  request.outputDir = arguments.value("output-dir").value_or("");
+  request.namePatterns = arguments.values("name");
+  for (const std::string& pattern : request.namePatterns) {
+    if (pattern.empty() || pattern.find('/') != std::string::npos || pattern == "." ||
+        pattern == "..") {
+      throw CliError("--name is a file name inside --output-dir, not \"" + pattern + "\"");
+    }
+  }
+  if (!request.namePatterns.empty() && request.outputDir.empty()) {
+    throw CliError("--name names the outputs in --output-dir DIR");
+  }
+  if (!request.outputDir.empty() && !request.outputs.empty()) {
+    throw CliError("give --output FILE for one recording or --output-dir DIR, not both");
+  }
+  request.recursive = arguments.flag("recursive");
+  request.force = arguments.flag("force");
+  request.quiet = arguments.flag("quiet");
+  request.jobs = AvailableCores();
+  if (auto jobs = arguments.value("jobs")) request.jobs = size_t(IntegerIn("jobs", *jobs, 1, 1024));
   return request;
 }
 
@@ -238,8 +269,8 @@ RecordingIdentity OutputIdentity(const RecordingIdentity& input, const Recording
           either(given.startDate, input.startDate), either(given.startTime, input.startTime)};
 }
 
-size_t ResolveChannel(const Recording& recording, const std::string& text) {
-  const size_t count = recording.channels.size();
+size_t ResolveChannel(const std::vector<RecordingChannel>& channels, const std::string& text) {
+  const size_t count = channels.size();
   if (std::optional<long long> number = ParseInteger(text)) {
     if (*number < 1 || size_t(*number) > count) {
       throw CliError("channel " + text + " is not in the recording, which has " +
@@ -248,26 +279,27 @@ size_t ResolveChannel(const Recording& recording, const std::string& text) {
     return size_t(*number - 1);
   }
   for (size_t c = 0; c < count; ++c) {
-    if (recording.channels[c].label == text) return c;
+    if (channels[c].label == text) return c;
   }
   throw CliError("the recording has no channel labelled \"" + text + "\"");
 }
 
-std::vector<std::string> ResolveChannels(const Recording& recording, ComputeRequest& request) {
+std::vector<std::string> ResolveChannels(const std::vector<RecordingChannel>& channels,
+                                         ComputeRequest& request) {
   SessionPlan& plan = request.plan;
   plan.sources.clear();
   plan.companions.clear();
   for (const std::string& source : request.sources) {
-    plan.sources.push_back(ResolveChannel(recording, source));
+    plan.sources.push_back(ResolveChannel(channels, source));
   }
   std::vector<std::string> notes;
   if (request.channels == "all") {
-    const double rate = recording.channels[plan.sources.front()].rate;
-    for (size_t c = 0; c < recording.channels.size(); ++c) {
-      if (recording.channels[c].rate == rate) {
+    const double rate = channels[plan.sources.front()].rate;
+    for (size_t c = 0; c < channels.size(); ++c) {
+      if (channels[c].rate == rate) {
         plan.companions.push_back(c);
       } else {
-        notes.push_back("channel " + std::to_string(c + 1) + " (" + recording.channels[c].label +
+        notes.push_back("channel " + std::to_string(c + 1) + " (" + channels[c].label +
                         ") is left out: its rate differs from the source's");
       }
     }
@@ -276,7 +308,7 @@ std::vector<std::string> ResolveChannels(const Recording& recording, ComputeRequ
     while (at <= request.channels.size()) {
       size_t comma = request.channels.find(',', at);
       if (comma == std::string::npos) comma = request.channels.size();
-      plan.companions.push_back(ResolveChannel(recording, request.channels.substr(at, comma - at)));
+      plan.companions.push_back(ResolveChannel(channels, request.channels.substr(at, comma - at)));
       at = comma + 1;
     }
   }

@@ -14,7 +14,8 @@
 namespace modhost {
 
 struct ComputeRequest {
-  std::string input;
+  std::string input;                // the first of the inputs
+  std::vector<std::string> inputs;  // recordings and folders, as given
   ReadOptions read;
   std::vector<std::string> sources;  // as given: channel numbers from 1, or labels
   SessionPlan plan;                  // sources resolved by ResolveChannels
@@ -27,6 +28,14 @@ struct ComputeRequest {
   // what the input says. After reading, the identity the outputs carry.
   RecordingIdentity identity;
   bool splitGaps = false;  // one output file per stretch
+  // Many recordings: outputs in this folder, named by the patterns ({name}: the input's name
+  // without its extension, {function}: rms or noise, {ext}: the input's extension).
+  std::string outputDir;
+  std::vector<std::string> namePatterns;
+  bool recursive = false;
+  bool force = false;
+  size_t jobs = 1;
+  bool quiet = false;
 };
 
 // The option table: `extra` follows the shared options.
@@ -39,10 +48,11 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments);
 RecordingIdentity OutputIdentity(const RecordingIdentity& input, const RecordingIdentity& given);
 
 // The recording channel (from 0) that a --source value names: a number from 1, or a label.
-size_t ResolveChannel(const Recording& recording, const std::string& text);
+size_t ResolveChannel(const std::vector<RecordingChannel>& channels, const std::string& text);
 
 // Fills plan.sources and plan.companions from the request's sources and channels. Answers
 // notes on channels that --channels all leaves out for their rate.
-std::vector<std::string> ResolveChannels(const Recording& recording, ComputeRequest& request);
+std::vector<std::string> ResolveChannels(const std::vector<RecordingChannel>& channels,
+                                         ComputeRequest& request);
 
 }  // namespace modhost

@@ -100,7 +100,7 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
     SessionPlan plan;
     plan.modulePath = modulePath;
     plan.choice = channel.choice;
-    plan.sources = {ResolveChannel(recording, channel.source)};
+    plan.sources = {ResolveChannel(recording.channels, channel.source)};
     Session session(recording, plan, context.progress);
     both = SideBySide(both, session.computeRecorded());
   }

@@ -74,7 +74,7 @@ Loaded LoadDocument(hostkit::Host& host, const Recording* recording, const std::
     }
     loaded.source = document.addChannel("Source");
   } else {
-    const size_t source = ResolveChannel(*recording, sourceText);
+    const size_t source = ResolveChannel(recording->channels, sourceText);
     const double rate = recording->channels[source].rate;
     if (!(rate > 0)) throw CliError("the source channel's sample rate must be positive");
     std::vector<size_t> channels;

@@ -6,15 +6,27 @@
 #include "cli_error.h"
 #include "count_text.h"
 #include "engine/abort_request.h"
+#include "engine/collecting_sink.h"
 #include "io/output_paths.h"
-#include "io/pending_file.h"
 #ifdef MODHOST_NATIVE_FEATURES
 #include "plot/plot.h"
 #endif
 
 namespace modhost {
 
-namespace {}  // namespace
+namespace {
+
+// The layout without its first `skip` channels.
+RecordingLayout WithoutFirst(const RecordingLayout& layout, size_t skip) {
+  RecordingLayout result = layout;
+  result.channels.erase(result.channels.begin(), result.channels.begin() + long(skip));
+  for (SourceStretch& stretch : result.stretches) {
+    stretch.lengths.erase(stretch.lengths.begin(), stretch.lengths.begin() + long(skip));
+  }
+  return result;
+}
+
+}  // namespace
 
 void CheckOutputs(const ComputeRequest& request) {
   if (request.outputs.empty() && request.picture.empty()) {
@@ -37,76 +49,104 @@ std::string StretchFileName(const std::string& output, size_t stretch) {
       .string();
 }
 
-void WriteOutputs(const ComputeRequest& request, const Recording& loaded, const Recording& computed,
-                  std::ostream& out) {
-  Recording both = SideBySide(loaded, computed);
-  both.identity = request.identity;
-  Recording onlyComputed = computed;
-  onlyComputed.identity = request.identity;
-  const Recording& written = request.withSource ? both : onlyComputed;
-
-  // Each file and the part of the recording it holds: all of it, or one stretch.
-  std::vector<Recording> stretches;
-  if (request.splitGaps) {
-    for (const RecordingStretch& stretch : written.stretches) {
-      stretches.push_back({written.channels, {stretch}, written.identity});
-    }
-  }
-  std::vector<std::pair<std::string, const Recording*>> parts;
+OutputSet::OutputSet(const ComputeRequest& request, const RecordingLayout& layout,
+                     size_t loadedCount)
+    : request_(request),
+      loadedCount_(loadedCount),
+      wantsLoaded_(request.withSource || !request.picture.empty()),
+      written_(request.withSource ? layout : WithoutFirst(layout, loadedCount)) {
+  written_.identity = request.identity;
   for (const std::string& output : request.outputs) {
-    if (!request.splitGaps) parts.emplace_back(output, &written);
-    for (size_t s = 0; s < stretches.size(); ++s) {
-      parts.emplace_back(StretchFileName(output, s), &stretches[s]);
+    if (!request.splitGaps) {
+      parts_.push_back({output, std::nullopt, written_});
+      continue;
+    }
+    for (size_t s = 0; s < written_.stretches.size(); ++s) {
+      RecordingLayout one = written_;
+      one.stretches = {written_.stretches[s]};
+      parts_.push_back({StretchFileName(output, s), s, std::move(one)});
     }
   }
   std::vector<std::string> names;
-  for (const auto& [name, part] : parts) {
-    CheckOutputPath(name);
-    names.push_back(name);
+  for (const Part& part : parts_) {
+    CheckOutputPath(part.name);
+    names.push_back(part.name);
   }
   if (!request.picture.empty()) names.push_back(request.picture);
   CheckDistinctFiles({request.input}, names);
 
-  std::vector<std::unique_ptr<PendingFile>> files;
-  std::vector<std::vector<std::string>> notes;
-  for (const auto& [name, part] : parts) {
-    files.push_back(std::make_unique<PendingFile>(name));
-    files.back()->write([&, name = name, part = part](const std::string& path) {
-      notes.push_back(WriteRecording(*part, OutputFormatOf(name), path));
+  for (const Part& part : parts_) {
+    files_.push_back(std::make_unique<PendingFile>(part.name));
+    files_.back()->write([&](const std::string& path) {
+      sinks_.push_back(
+          CreateRecordingSink(OutputFormatOf(part.name), path, part.name, part.layout));
     });
+  }
+  if (!request.picture.empty()) {
+    picture_ = std::make_unique<CollectingSink>(layout);
+    channelsDrawn_ = layout.channels.size();
+  }
+}
+
+OutputSet::~OutputSet() = default;
+
+void OutputSet::append(size_t stretch, std::span<const std::span<const float>> channels) {
+  const std::span<const std::span<const float>> computed =
+      wantsLoaded_ ? channels.subspan(loadedCount_) : channels;
+  const std::span<const std::span<const float>> written = request_.withSource ? channels : computed;
+  for (size_t i = 0; i < sinks_.size(); ++i) {
+    const std::optional<size_t>& only = parts_[i].stretch;
+    if (only && *only != stretch) continue;
+    files_[i]->write([&](const std::string&) { sinks_[i]->append(only ? 0 : stretch, written); });
+  }
+  if (picture_) picture_->append(stretch, channels);
+}
+
+std::vector<std::string> OutputSet::finish() {
+  for (size_t i = 0; i < sinks_.size(); ++i) {
+    files_[i]->write([&](const std::string&) { notes_.push_back(sinks_[i]->finish()); });
     StopIfAborted();
   }
 #ifdef MODHOST_NATIVE_FEATURES
-  if (!request.picture.empty()) {
-    files.push_back(std::make_unique<PendingFile>(request.picture));
-    files.back()->write(
-        [&](const std::string& path) { DrawPlot(both, request.range, path, request.picture); });
+  if (picture_) {
+    const Recording drawn = static_cast<CollectingSink&>(*picture_).take();
+    files_.push_back(std::make_unique<PendingFile>(request_.picture));
+    files_.back()->write(
+        [&](const std::string& path) { DrawPlot(drawn, request_.range, path, request_.picture); });
     StopIfAborted();
   }
 #endif
-  for (auto& file : files) file->commit();
+  for (auto& file : files_) file->commit();
+  std::vector<std::string> all;
+  for (const auto& notes : notes_) all.insert(all.end(), notes.begin(), notes.end());
+  return all;
+}
 
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const auto& [name, part] = parts[i];
-    size_t samples = 0;
-    for (const RecordingStretch& stretch : part->stretches) {
-      samples += stretch.samples.empty() ? 0 : stretch.samples[0].size();
+void OutputSet::report(std::ostream& out) const {
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const Part& part = parts_[i];
+    int64_t samples = 0;
+    for (const SourceStretch& stretch : part.layout.stretches) {
+      samples += stretch.lengths.empty() ? 0 : stretch.lengths[0];
     }
-    out << "wrote " << name << ": " << CountText(part->channels.size(), "channel", "channels")
-        << ", " << CountText(part->stretches.size(), "stretch", "stretches") << ", "
-        << CountText(samples, "sample", "samples") << " each";
+    out << "wrote " << part.name << ": "
+        << CountText(part.layout.channels.size(), "channel", "channels") << ", "
+        << CountText(part.layout.stretches.size(), "stretch", "stretches") << ", "
+        << CountText(size_t(samples), "sample", "samples") << " each";
 #ifdef MODHOST_NATIVE_FEATURES
-    if (OutputFormatOf(name) == OutputFormat::Edf && part->stretches.size() > 1) {
+    if (OutputFormatOf(part.name) == OutputFormat::Edf && part.layout.stretches.size() > 1) {
       out << "; EDF+D, which many viewers do not read (they read EDF+C): --gaps split writes "
              "one EDF+C file per stretch";
     }
 #endif
     out << "\n";
-    for (const std::string& note : notes[i]) out << "  note: " << note << "\n";
+    if (i < notes_.size()) {
+      for (const std::string& note : notes_[i]) out << "  note: " << note << "\n";
+    }
   }
-  if (!request.picture.empty()) {
-    out << "drew " << request.picture << ": "
-        << CountText(both.channels.size(), "channel", "channels") << "\n";
+  if (!request_.picture.empty()) {
+    out << "drew " << request_.picture << ": " << CountText(channelsDrawn_, "channel", "channels")
+        << "\n";
   }
 }
 

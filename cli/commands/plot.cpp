@@ -15,7 +15,9 @@ int RunPlot(const CommandArgs& args, CommandContext& context) {
     if (request.picture.empty()) throw CliError("plot needs --picture OUT.png or OUT.svg");
   };
   return RunComputation(usage, args, context, check,
-                        [](Session& session) { return session.computeRecorded(); });
+                        [](Session& session, RecordingSink& out, bool withLoaded) {
+                          session.computeRecorded(out, withLoaded);
+                        });
 }
 
 }  // namespace modhost

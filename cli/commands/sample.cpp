@@ -8,14 +8,14 @@ namespace modhost {
 
 int RunSample(const CommandArgs& args, CommandContext& context) {
   const CommandSpec usage{
-      "sample", "[FILE] [options]",
+      "sample", "FILE|FOLDER... [options]",
       "Computes the channels that compute makes, but by live sampling: each stretch is sampled "
       "afresh, its samples handed to the functions in runs through circular buffers. Windows "
       "during sampling always end at the newest sample, so --align does not apply.",
       ComputeOptions(
           {{"run-length", "N",
             "new samples per run, 1 to 32767 (default: lengths that vary from 1 to 700)"}}),
-      1};
+      kAnyNumber};
   RunLengths runs;
   auto check = [&](const Arguments& arguments, ComputeRequest&) {
     if (arguments.value("align"))
@@ -30,7 +30,9 @@ int RunSample(const CommandArgs& args, CommandContext& context) {
     }
   };
   return RunComputation(usage, args, context, check,
-                        [&](Session& session) { return session.sample(runs); });
+                        [&](Session& session, RecordingSink& out, bool withLoaded) {
+                          session.sample(runs, out, withLoaded);
+                        });
 }
 
 }  // namespace modhost

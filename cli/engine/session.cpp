@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <span>
+#include <utility>
 
 #include "abi/settings.h"
 #include "abi/window_choices.h"
 #include "cli_error.h"
 #include "count_text.h"
 #include "engine/abort_request.h"
+#include "engine/collecting_sink.h"
 #include "engine/unit_text.h"
 #include "hostkit/error.h"
 #include "hostkit/sampler.h"
@@ -30,13 +34,54 @@ std::string RateText(double rate) {
 constexpr int32_t kSamplingBuffer = 1000;
 constexpr int32_t kLongestVaryingRun = 700;
 
+// The samples of one stretch of a recording, for the document: raw document channel c is
+// recording channel channels[c - 1].
+class SourceSamples : public hostkit::SampleProvider {
+ public:
+  SourceSamples(RecordingSource& source, size_t stretch, std::vector<size_t> channels)
+      : source_(source), stretch_(stretch), channels_(std::move(channels)) {}
+
+  bool hasSamples(int16_t channel) const override {
+    return channel >= 1 && size_t(channel) <= channels_.size();
+  }
+  void read(int16_t channel, int64_t first, std::span<float> out) override {
+    source_.read(stretch_, channels_.at(size_t(channel - 1)), first, out);
+  }
+
+ private:
+  RecordingSource& source_;
+  size_t stretch_;
+  std::vector<size_t> channels_;
+};
+
+// Spans over the columns, for a sink.
+std::vector<std::span<const float>> Spans(const std::vector<std::vector<float>>& columns) {
+  return {columns.begin(), columns.end()};
+}
+
 }  // namespace
 
 Session::Session(const Recording& recording, const SessionPlan& plan, ProgressSink& progress)
-    : recording_(recording), plan_(plan), progress_(progress) {
+    : owned_(MemorySource(recording)), source_(*owned_), plan_(plan), progress_(progress) {
+  start();
+}
+
+Session::Session(RecordingSource& source, const SessionPlan& plan, ProgressSink& progress)
+    : source_(source), plan_(plan), progress_(progress) {
+  start();
+}
+
+void Session::start() {
+  const SessionPlan& plan = plan_;
   if (plan.sources.empty()) throw CliError("no source channel was chosen");
   if (plan.blockLength < 1 || plan.blockLength > kMaxBlockLength) {
     throw CliError("--block-length " + std::to_string(plan.blockLength) + " is outside 1..32767");
+  }
+  if (plan_.only.empty()) {
+    for (size_t i = 0; i < plan.sources.size(); ++i) plan_.only.push_back(i);
+  }
+  for (size_t i : plan_.only) {
+    if (i >= plan.sources.size()) throw CliError("a computed channel beyond the sources was asked");
   }
   try {
     host_ = std::make_unique<hostkit::Host>(std::make_unique<hostkit::Module>(plan.modulePath));
@@ -53,6 +98,8 @@ Session::Session(const Recording& recording, const SessionPlan& plan, ProgressSi
     loadChannels();
     showFunctions();
     checkContract();
+    for (size_t i : plan_.only)
+      computedChannels_.push_back(computedDescription(computedChannel(i)));
   } catch (const hostkit::HostError& error) {
     SetAbortTarget(nullptr);
     throw CliError(error.what());
@@ -67,6 +114,7 @@ Session::~Session() {
 }
 
 void Session::loadChannels() {
+  const RecordingLayout& layout = source_.layout();
   loadedChannels_ = plan_.sources;
   for (size_t companion : plan_.companions) {
     if (std::find(loadedChannels_.begin(), loadedChannels_.end(), companion) ==
@@ -75,19 +123,19 @@ void Session::loadChannels() {
     }
   }
   for (size_t channel : loadedChannels_) {
-    if (channel >= recording_.channels.size()) {
+    if (channel >= layout.channels.size()) {
       throw CliError("channel " + std::to_string(channel + 1) +
                      " is not in the recording, which has " +
-                     CountText(recording_.channels.size(), "channel", "channels"));
+                     CountText(layout.channels.size(), "channel", "channels"));
     }
   }
-  rate_ = recording_.channels[loadedChannels_.front()].rate;
+  rate_ = layout.channels[loadedChannels_.front()].rate;
   bool oneRate = true;
-  for (size_t channel : loadedChannels_) oneRate &= recording_.channels[channel].rate == rate_;
+  for (size_t channel : loadedChannels_) oneRate &= layout.channels[channel].rate == rate_;
   if (!oneRate) {
     std::string list;
     for (size_t channel : loadedChannels_) {
-      const RecordingChannel& c = recording_.channels[channel];
+      const RecordingChannel& c = layout.channels[channel];
       list += (list.empty() ? "" : ", ") + std::to_string(channel + 1) + " " + c.label + " " +
               RateText(c.rate);
     }
@@ -100,10 +148,16 @@ void Session::loadChannels() {
     throw CliError("a document holds at most 32 channels; " + std::to_string(documentChannels) +
                    " are needed (the chosen channels and one computed channel per source)");
   }
+  for (size_t s = 0; s < layout.stretches.size(); ++s) {
+    if (layout.stretches[s].lengths.at(loadedChannels_.front()) > 0) loadedStretches_.push_back(s);
+  }
+  if (loadedStretches_.empty()) throw CliError("the chosen channels hold no samples");
+  checkFits();
 
   hostkit::Document& document = host_->document();
+  document.setCacheLimit(plan_.cacheBytes);
   for (size_t i = 0; i < loadedChannels_.size(); ++i) {
-    const RecordingChannel& c = recording_.channels[loadedChannels_[i]];
+    const RecordingChannel& c = layout.channels[loadedChannels_[i]];
     // A source that shows a function is titled by it, as the computed channels' titles say.
     const bool showsFunction = plan_.choice.sourceFunction && i < plan_.sources.size();
     const std::string title =
@@ -116,25 +170,46 @@ void Session::loadChannels() {
   firstComputed_ = int16_t(loadedChannels_.size() + 1);
   for (size_t i = 0; i < plan_.sources.size(); ++i) {
     document.addChannel(std::string(FunctionLabel(plan_.choice.function)) + " " +
-                        recording_.channels[plan_.sources[i]].label);
+                        layout.channels[plan_.sources[i]].label);
   }
-
-  for (size_t s = 0; s < recording_.stretches.size(); ++s) {
-    const RecordingStretch& stretch = recording_.stretches[s];
-    std::vector<std::vector<float>> samples;
-    for (size_t channel : loadedChannels_) samples.push_back(stretch.samples[channel]);
-    if (samples.front().empty()) continue;
-    const int16_t first = document.addStretch(1.0 / rate_, samples, plan_.blockLength);
-    loadedStretches_.push_back(s);
+  for (size_t s : loadedStretches_) {
+    const int16_t first = document.addStretch(
+        1.0 / rate_, stretchLength(s), std::make_unique<SourceSamples>(source_, s, loadedChannels_),
+        plan_.blockLength);
     stretchBlocks_.push_back(document.stretchBlocks(first));
   }
-  if (loadedStretches_.empty()) throw CliError("the chosen channels hold no samples");
+}
+
+// Block numbers are signed 16-bit and positions signed 32-bit: a recording that needs more is
+// refused before any sample is read, never cut or wrapped.
+void Session::checkFits() const {
+  int64_t blocks = 0;
+  int64_t samples = 0;
+  for (size_t s : loadedStretches_) {
+    const int64_t length = stretchLength(s);
+    blocks += (length + plan_.blockLength - 1) / plan_.blockLength;
+    samples += length;
+  }
+  const int64_t mostSamples =
+      std::min<int64_t>(int64_t(hostkit::Document::kMaxBlocks) * plan_.blockLength,
+                        std::numeric_limits<int32_t>::max());
+  if (blocks <= hostkit::Document::kMaxBlocks && samples <= mostSamples) return;
+  throw CliError("the recording is too long for one document: its " + std::to_string(samples) +
+                 " samples per channel need " + std::to_string(blocks) + " blocks of " +
+                 std::to_string(plan_.blockLength) + " samples, and a document holds at most " +
+                 std::to_string(hostkit::Document::kMaxBlocks) + " blocks (" +
+                 std::to_string(mostSamples) +
+                 " samples at this block length); compute it in parts of at most that length");
+}
+
+int64_t Session::stretchLength(size_t s) const {
+  return source_.layout().stretches[s].lengths.at(loadedChannels_.front());
 }
 
 void Session::showFunctions() {
   const FunctionChoice& choice = plan_.choice;
   if (choice.sourceFunction) {
-    for (size_t i = 0; i < plan_.sources.size(); ++i) {
+    for (size_t i : plan_.only) {
       const int16_t source = int16_t(i + 1);
       if (!host_->showFunction(source, *choice.sourceFunction)) {
         throw CliError("the module made no settings for the source function");
@@ -142,7 +217,7 @@ void Session::showFunctions() {
       applyChoice(source, source, false);
     }
   }
-  for (size_t i = 0; i < plan_.sources.size(); ++i) {
+  for (size_t i : plan_.only) {
     const int16_t channel = computedChannel(i);
     if (!host_->showFunction(channel, choice.function)) {
       throw CliError("the module made no settings for channel " + std::to_string(channel));
@@ -176,15 +251,11 @@ RecordingChannel Session::computedDescription(int16_t channel) {
   return description;
 }
 
-std::vector<float> Session::shown(int16_t channel, int16_t block,
-                                  const std::vector<float>& stored) {
+std::vector<float> Session::shown(int16_t channel, int16_t block, std::vector<float> stored) {
   const UnitsInfo units = host_->units(channel, block);
   if (!units.valid) return stored;
-  std::vector<float> values(stored.size());
-  for (size_t i = 0; i < stored.size(); ++i) {
-    values[i] = float(double(stored[i]) * units.scale + units.offset);
-  }
-  return values;
+  for (float& value : stored) value = float(double(value) * units.scale + units.offset);
+  return stored;
 }
 
 void Session::checkContract() {
@@ -195,46 +266,83 @@ void Session::checkContract() {
                                       : std::string()));
 }
 
-Recording Session::computeRecorded() {
+RecordingLayout Session::outputLayout(bool withLoaded) const {
+  const RecordingLayout& layout = source_.layout();
+  RecordingLayout result;
+  result.identity = layout.identity;
+  if (withLoaded) {
+    for (size_t channel : loadedChannels_) result.channels.push_back(layout.channels[channel]);
+  }
+  result.channels.insert(result.channels.end(), computedChannels_.begin(), computedChannels_.end());
+  for (size_t s : loadedStretches_) {
+    result.stretches.push_back({layout.stretches[s].onset,
+                                std::vector<int64_t>(result.channels.size(), stretchLength(s))});
+  }
+  return result;
+}
+
+std::vector<std::vector<float>> Session::readLoaded(size_t s, int64_t first, int64_t length) {
+  std::vector<std::vector<float>> columns;
+  for (size_t channel : loadedChannels_) {
+    columns.emplace_back(size_t(length));
+    source_.read(loadedStretches_[s], channel, first, columns.back());
+  }
+  return columns;
+}
+
+void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
   hostkit::Host& host = *host_;
+  hostkit::Document& document = host.document();
   host.knobs().alignTrailing = plan_.choice.trailing;
-  Recording result;
   size_t total = 0;
-  for (const auto& blocks : stretchBlocks_) total += blocks.size() * plan_.sources.size();
+  for (const auto& blocks : stretchBlocks_) total += blocks.size() * plan_.only.size();
   size_t done = 0;
   try {
-    for (size_t i = 0; i < plan_.sources.size(); ++i) {
-      const int16_t channel = computedChannel(i);
-      result.channels.push_back(computedDescription(channel));
-      const std::string task = "computing " + result.channels.back().label;
-      for (size_t s = 0; s < stretchBlocks_.size(); ++s) {
-        if (i == 0) {
-          result.stretches.push_back({recording_.stretches[loadedStretches_[s]].onset, {}});
+    for (size_t s = 0; s < stretchBlocks_.size(); ++s) {
+      for (int16_t block : stretchBlocks_[s]) {
+        const size_t length = size_t(document.blockLength(block));
+        std::vector<std::vector<float>> columns;
+        if (withLoaded) {
+          for (size_t c = 0; c < loadedChannels_.size(); ++c) {
+            const Handle data = document.rawData(int16_t(c + 1), block);
+            if (std::optional<std::string> failure = document.takeReadFailure()) {
+              throw CliError(*failure);
+            }
+            const float* samples = reinterpret_cast<const float*>(*data);
+            columns.emplace_back(samples, samples + length);
+          }
         }
-        std::vector<float> values;
-        for (int16_t block : stretchBlocks_[s]) {
-          progress_.advance(task, done, total);
-          const std::vector<float> stored = host.computed(channel, block);
+        for (size_t n = 0; n < plan_.only.size(); ++n) {
+          const int16_t channel = computedChannel(plan_.only[n]);
+          progress_.advance("computing " + computedChannels_[n].label, done, total);
+          std::vector<float> stored = host.computed(channel, block);
+          host.forgetComputed(channel, block);
           StopIfAborted();
           checkContract();
-          if (stored.size() != size_t(host.document().blockLength(block))) {
+          if (stored.size() != length) {
             throw CliError("the module gave no output for block " + std::to_string(block));
           }
-          const std::vector<float> part = shown(channel, block, stored);
-          values.insert(values.end(), part.begin(), part.end());
+          columns.push_back(shown(channel, block, std::move(stored)));
           ++done;
         }
-        result.stretches[s].samples.push_back(std::move(values));
+        const std::vector<std::span<const float>> spans = Spans(columns);
+        out.append(s, spans);
+        StopIfAborted();
+      }
+      // The source functions' outputs of a finished stretch are read no more.
+      if (plan_.choice.sourceFunction) {
+        for (size_t i : plan_.only) {
+          for (int16_t block : stretchBlocks_[s]) host.forgetComputed(int16_t(i + 1), block);
+        }
       }
     }
   } catch (const hostkit::HostError& error) {
     throw CliError(error.what());
   }
   progress_.advance("computing", total, total);
-  return result;
 }
 
-Recording Session::sample(const RunLengths& runs) {
+void Session::sample(const RunLengths& runs, RecordingSink& out, bool withLoaded) {
   if (runs.fixed < 0 || runs.fixed > kMaxBlockLength) {
     throw CliError("--run-length " + std::to_string(runs.fixed) + " is outside 1..32767");
   }
@@ -243,19 +351,18 @@ Recording Session::sample(const RunLengths& runs) {
   std::minstd_rand lengths(20240611);
   std::uniform_int_distribution<int32_t> varying(1, kLongestVaryingRun);
 
-  Recording result;
-  for (size_t i = 0; i < plan_.sources.size(); ++i) {
-    result.channels.push_back(computedDescription(computedChannel(i)));
-  }
   size_t total = 0;
-  for (size_t s : loadedStretches_)
-    total += recording_.stretches[s].samples[loadedChannels_[0]].size();
+  for (size_t s = 0; s < loadedStretches_.size(); ++s) total += size_t(stretchLength(s));
   size_t done = 0;
   try {
     hostkit::Sampler sampler(host, int16_t(bufferLength));
     for (size_t s = 0; s < loadedStretches_.size(); ++s) {
-      const RecordingStretch& stretch = recording_.stretches[loadedStretches_[s]];
-      const size_t length = stretch.samples[loadedChannels_[0]].size();
+      const size_t length = size_t(stretchLength(s));
+      // The computed channels are shown in the units of the stretch's first block.
+      std::vector<UnitsInfo> units;
+      for (size_t i : plan_.only) {
+        units.push_back(host.units(computedChannel(i), stretchBlocks_[s].front()));
+      }
       sampler.start(1.0 / rate_);
       // Sampling is stopped however the stretch ends, so that the rings are given back.
       struct StopGuard {
@@ -270,41 +377,53 @@ Recording Session::sample(const RunLengths& runs) {
       for (size_t at = 0; at < length;) {
         const size_t run =
             std::min(length - at, size_t(runs.fixed ? runs.fixed : varying(lengths)));
-        std::vector<std::vector<float>> samples;
-        for (size_t channel : loadedChannels_) {
-          const std::vector<float>& all = stretch.samples[channel];
-          samples.emplace_back(all.begin() + long(at), all.begin() + long(at + run));
+        std::vector<std::vector<float>> columns = readLoaded(s, int64_t(at), int64_t(run));
+        sampler.run(columns);
+        if (!withLoaded) columns.clear();
+        for (size_t n = 0; n < plan_.only.size(); ++n) {
+          std::vector<float> values = sampler.takeOutput(computedChannel(plan_.only[n]));
+          if (units[n].valid) {
+            for (float& value : values) {
+              value = float(double(value) * units[n].scale + units[n].offset);
+            }
+          }
+          columns.push_back(std::move(values));
         }
-        sampler.run(samples);
         at += run;
         done += run;
         progress_.advance("sampling", done, total);
         StopIfAborted();
         checkContract();
+        const std::vector<std::span<const float>> spans = Spans(columns);
+        out.append(s, spans);
       }
-      RecordingStretch computed{stretch.onset, {}};
-      for (size_t i = 0; i < plan_.sources.size(); ++i) {
-        const int16_t channel = computedChannel(i);
-        computed.samples.push_back(
-            shown(channel, stretchBlocks_[s].front(), sampler.output(channel)));
-      }
-      result.stretches.push_back(std::move(computed));
     }
   } catch (const hostkit::HostError& error) {
     throw CliError(error.what());
   }
   checkContract();
-  return result;
 }
 
-Recording Session::loaded() const {
+Recording Session::computeRecorded() {
+  CollectingSink collector(outputLayout(false));
+  computeRecorded(collector);
+  return collector.take();
+}
+
+Recording Session::sample(const RunLengths& runs) {
+  CollectingSink collector(outputLayout(false));
+  sample(runs, collector);
+  return collector.take();
+}
+
+Recording Session::loaded() {
+  const RecordingLayout& layout = source_.layout();
   Recording result;
-  for (size_t channel : loadedChannels_) result.channels.push_back(recording_.channels[channel]);
-  for (size_t s : loadedStretches_) {
-    RecordingStretch stretch{recording_.stretches[s].onset, {}};
-    for (size_t channel : loadedChannels_)
-      stretch.samples.push_back(recording_.stretches[s].samples[channel]);
-    result.stretches.push_back(std::move(stretch));
+  result.identity = layout.identity;
+  for (size_t channel : loadedChannels_) result.channels.push_back(layout.channels[channel]);
+  for (size_t s = 0; s < loadedStretches_.size(); ++s) {
+    result.stretches.push_back(
+        {layout.stretches[loadedStretches_[s]].onset, readLoaded(s, 0, stretchLength(s))});
   }
   return result;
 }

@@ -216,13 +216,16 @@ void CheckPictureName(const std::string& path) {
 }
 
 std::pair<double, double> PictureRange(const Recording& recording, const PlotRange& range) {
+  return PictureRange(LayoutOf(recording), range);
+}
+
+std::pair<double, double> PictureRange(const RecordingLayout& layout, const PlotRange& range) {
   double start = INFINITY;
   double end = -INFINITY;
-  for (const RecordingStretch& stretch : recording.stretches) {
+  for (const SourceStretch& stretch : layout.stretches) {
     start = std::min(start, stretch.onset);
-    for (size_t c = 0; c < recording.channels.size(); ++c) {
-      end = std::max(
-          end, stretch.onset + double(stretch.samples[c].size()) / recording.channels[c].rate);
+    for (size_t c = 0; c < layout.channels.size(); ++c) {
+      end = std::max(end, stretch.onset + double(stretch.lengths[c]) / layout.channels[c].rate);
     }
   }
   const double from = range.from.value_or(start);

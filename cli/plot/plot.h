@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "io/recording.h"
+#include "io/recording_source.h"
 #include "plot/plot_range.h"
 
 namespace modhost {
@@ -16,6 +17,7 @@ void CheckPictureName(const std::string& path);
 // The times the picture of the recording shows: the range asked for, or the recording's start
 // and end. CliError when the range is empty or lies outside the recording.
 std::pair<double, double> PictureRange(const Recording& recording, const PlotRange& range);
+std::pair<double, double> PictureRange(const RecordingLayout& layout, const PlotRange& range);
 
 // Draws the recording's channels into a PNG or SVG file at path (the format told by
 // `formatName`, normally the destination's name).

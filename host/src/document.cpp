@@ -61,11 +61,7 @@ UnitsInfo UnitsOf(const ScalingInfo& scaling) {
 
 Document::Document() = default;
 
-Document::~Document() {
-  for (Block& block : blocks_) {
-    for (ChannelBlock& channelBlock : block.channels) DisposeHandle(channelBlock.data);
-  }
-}
+Document::~Document() = default;
 
 int16_t Document::addChannel(const std::string& name, const std::string& title) {
   if (channels_.size() >= kMaxChannels) {
@@ -114,13 +110,7 @@ void Document::setChannelInfo(int16_t number, int16_t block, const ChannelInfo& 
 
 int16_t Document::addStretch(double sampleInterval, const std::vector<std::vector<float>>& samples,
                              int32_t blockLength) {
-  if (!(sampleInterval > 0) || !std::isfinite(sampleInterval)) {
-    throw HostError("a stretch needs a positive sample interval, not " +
-                    std::to_string(sampleInterval));
-  }
-  if (blockLength < 1 || blockLength > kMaxBlockLength) {
-    throw HostError("block length " + std::to_string(blockLength) + " is outside 1..32767");
-  }
+  CheckStretchShape(sampleInterval, blockLength);
   if (samples.size() > channels_.size()) {
     throw HostError("a stretch of " + std::to_string(samples.size()) +
                     " channels for a document of " + std::to_string(channels_.size()));
@@ -134,44 +124,40 @@ int16_t Document::addStretch(double sampleInterval, const std::vector<std::vecto
     }
     length = channelSamples.size();
   }
-  if (length == 0) throw HostError("a stretch needs at least one sample");
-  size_t newBlocks = (length + blockLength - 1) / blockLength;
-  if (blocks_.size() + newBlocks > size_t(std::numeric_limits<int16_t>::max())) {
+  return addStretch(sampleInterval, int64_t(length), MemorySamples(samples), blockLength);
+}
+
+int16_t Document::addStretch(double sampleInterval, int64_t length,
+                             std::unique_ptr<SampleProvider> provider, int32_t blockLength) {
+  CheckStretchShape(sampleInterval, blockLength);
+  if (length <= 0) throw HostError("a stretch needs at least one sample");
+  if (!provider) throw HostError("a stretch needs a provider of its samples");
+  const int64_t newBlocks = (length + blockLength - 1) / blockLength;
+  if (int64_t(blocks_.size()) + newBlocks > kMaxBlocks) {
     throw HostError("a document holds at most 32767 blocks");
   }
-  if (size_t(totalLength()) + length > size_t(std::numeric_limits<int32_t>::max())) {
+  if (int64_t(totalLength()) + length > int64_t(std::numeric_limits<int32_t>::max())) {
     throw HostError("a document holds at most 2147483647 samples");
   }
 
+  const int16_t firstBlock = static_cast<int16_t>(blocks_.size() + 1);
+  int32_t start = totalLength();
   std::vector<Block> added;
-  try {
-    int32_t start = totalLength();
-    for (size_t first = 0; first < length; first += blockLength) {
-      Block block;
-      block.start = start;
-      block.length = static_cast<int32_t>(std::min<size_t>(blockLength, length - first));
-      block.sampleInterval = sampleInterval;
-      block.stretch = stretchCount_;
-      for (const Channel& channel : channels_) block.channels.push_back(freshChannelBlock(channel));
-      added.push_back(block);
-      for (size_t c = 0; c < samples.size(); ++c) {
-        if (samples[c].empty()) continue;
-        Handle data = NewHandle(block.length * int32_t(sizeof(float)));
-        if (data == nullptr) throw HostError("out of memory for the samples of a stretch");
-        std::memcpy(*data, samples[c].data() + first, block.length * sizeof(float));
-        added.back().channels[c].data = data;
-      }
-      start += block.length;
-    }
-  } catch (...) {
-    for (Block& block : added) {
-      for (ChannelBlock& channelBlock : block.channels) DisposeHandle(channelBlock.data);
-    }
-    throw;
+  added.reserve(size_t(newBlocks));
+  for (int64_t first = 0; first < length; first += blockLength) {
+    Block block;
+    block.start = start;
+    block.length = static_cast<int32_t>(std::min<int64_t>(blockLength, length - first));
+    block.first = first;
+    block.sampleInterval = sampleInterval;
+    block.stretch = int(stretches_.size());
+    for (const Channel& channel : channels_) block.channels.push_back(freshChannelBlock(channel));
+    start += block.length;
+    added.push_back(std::move(block));
   }
-  int16_t firstBlock = static_cast<int16_t>(blocks_.size() + 1);
-  blocks_.insert(blocks_.end(), added.begin(), added.end());
-  ++stretchCount_;
+  stretches_.push_back(std::move(provider));
+  blocks_.insert(blocks_.end(), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
   ++revision_;
   return firstBlock;
 }
@@ -231,7 +217,7 @@ std::optional<std::pair<int32_t, int32_t>> Document::range(int32_t position) con
 
 std::vector<int16_t> Document::stretchBlocks(int32_t block) const {
   if (!validBlock(block)) return {};
-  int stretch = blocks_[block - 1].stretch;
+  const int stretch = blocks_[block - 1].stretch;
   int32_t first = block;
   while (first > 1 && blocks_[first - 2].stretch == stretch) --first;
   std::vector<int16_t> numbers;
@@ -253,9 +239,49 @@ std::optional<BlockInfo> Document::blockInfo(int32_t block) const {
   return info;
 }
 
-Handle Document::rawData(int32_t number, int32_t block) const {
+bool Document::hasRawData(int32_t number, int32_t block) const {
+  if (!validChannel(number) || !validBlock(block)) return false;
+  return stretches_[blocks_[block - 1].stretch]->hasSamples(int16_t(number));
+}
+
+Handle Document::decodedRawData(int32_t number, int32_t block) {
   if (!validChannel(number) || !validBlock(block)) return nullptr;
-  return blocks_[block - 1].channels[number - 1].data;
+  return cache_.find({int16_t(number), int16_t(block)});
+}
+
+Handle Document::rawData(int32_t number, int32_t block) {
+  if (!hasRawData(number, block)) return nullptr;
+  const RawBlockCache::Key key{int16_t(number), int16_t(block)};
+  if (Handle cached = cache_.find(key)) return cached;
+  const Block& found = blocks_[block - 1];
+  const size_t bytes = size_t(found.length) * sizeof(float);
+  Handle data = NewHandle(int32_t(bytes));
+  std::string failure;
+  if (data == nullptr) {
+    failure = "out of memory";
+  } else {
+    try {
+      stretches_[found.stretch]->read(
+          int16_t(number), found.first,
+          std::span<float>(reinterpret_cast<float*>(*data), size_t(found.length)));
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+  }
+  if (!failure.empty()) {
+    DisposeHandle(data);
+    if (!readFailure_) {
+      readFailure_ = "cannot have the samples of channel " + std::to_string(number) + ", block " +
+                     std::to_string(block) + ": " + failure;
+    }
+    return nullptr;
+  }
+  cache_.insert(key, data, bytes);
+  return data;
+}
+
+std::optional<std::string> Document::takeReadFailure() {
+  return std::exchange(readFailure_, std::nullopt);
 }
 
 std::optional<ScalingInfo> Document::scaling(int32_t number, int32_t block) const {
@@ -317,6 +343,16 @@ Document::Block* Document::requireBlock(int32_t block) {
                     std::to_string(blockCount()) + ")");
   }
   return &blocks_[block - 1];
+}
+
+void Document::CheckStretchShape(double sampleInterval, int32_t blockLength) {
+  if (!(sampleInterval > 0) || !std::isfinite(sampleInterval)) {
+    throw HostError("a stretch needs a positive sample interval, not " +
+                    std::to_string(sampleInterval));
+  }
+  if (blockLength < 1 || blockLength > kMaxBlockLength) {
+    throw HostError("block length " + std::to_string(blockLength) + " is outside 1..32767");
+  }
 }
 
 Document::ChannelBlock Document::freshChannelBlock(const Channel& channel) const {

@@ -66,6 +66,7 @@ intptr_t Host::call(Function function, int16_t selector, SelectorParams& params)
     dialogs_.endCall(checks_, selector == kSelSettingsDialog);
     checks_.endCall();
     active_ = nullptr;
+    document_.trimCache();
     resourceStack_.clear();
     if (before > 0) UseResFile(before);
   };

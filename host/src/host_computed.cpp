@@ -11,6 +11,15 @@ void Host::disposeCache(FunctionCache& cache) {
   cache.outputs.clear();
 }
 
+void Host::forgetComputed(int16_t channel, int16_t block) {
+  auto cache = caches_.find(channel);
+  if (cache == caches_.end()) return;
+  auto output = cache->second.outputs.find(block);
+  if (output == cache->second.outputs.end()) return;
+  DisposeHandle(output->second);
+  cache->second.outputs.erase(output);
+}
+
 void Host::dropStaleCaches() {
   if (document_.revision() == cachedRevision_) return;
   for (auto& [channel, cache] : caches_) disposeCache(cache);

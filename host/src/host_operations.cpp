@@ -151,6 +151,7 @@ std::vector<float> Host::computed(int16_t channel, int16_t block) {
   }
   Handle data =
       document_.shown(channel) ? ensureComputed(channel, block) : document_.rawData(channel, block);
+  if (std::optional<std::string> failure = document_.takeReadFailure()) throw HostError(*failure);
   if (data == nullptr) return {};
   std::vector<float> samples(GetHandleSize(data) / sizeof(float));
   std::memcpy(samples.data(), *data, samples.size() * sizeof(float));

@@ -1,5 +1,7 @@
 #include "hostkit/sampler.h"
 
+#include <utility>
+
 #include "hostkit/error.h"
 
 namespace hostkit {
@@ -89,6 +91,14 @@ const std::vector<float>& Sampler::output(int16_t channel) const {
     throw HostError("channel " + std::to_string(channel) + " shows no function while sampling");
   }
   return found->second;
+}
+
+std::vector<float> Sampler::takeOutput(int16_t channel) {
+  auto found = outputs_.find(channel);
+  if (found == outputs_.end()) {
+    throw HostError("channel " + std::to_string(channel) + " shows no function while sampling");
+  }
+  return std::exchange(found->second, {});
 }
 
 }  // namespace hostkit

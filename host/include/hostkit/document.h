@@ -1,9 +1,12 @@
 // The host's document: channels, blocks cut from stretches of contiguous recording, positions
-// across the document, and block -1, the block about to be sampled. Raw samples live in
-// toolbox handles that the document owns.
+// across the document, and block -1, the block about to be sampled. Each stretch's samples
+// come from a provider when the module fetches a block; the decoded blocks are toolbox
+// handles in a cache of bounded size that the document owns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "abi/records.h"
 #include "abi/types.h"
 #include "hostkit/function.h"
+#include "hostkit/raw_block_cache.h"
+#include "hostkit/sample_provider.h"
 
 namespace hostkit {
 
@@ -26,6 +31,9 @@ UnitsInfo UnitsOf(const ScalingInfo& scaling);
 class Document {
  public:
   static constexpr int kMaxChannels = 32;
+  static constexpr int kMaxBlocks = 32767;
+  // Decoded raw blocks kept between entry calls, in bytes.
+  static constexpr size_t kDefaultCacheBytes = size_t(16) << 20;
 
   // A channel that shows a function of the module, with the settings handle it made.
   struct Shown {
@@ -55,6 +63,10 @@ class Document {
   // cut into blocks of blockLength (the last one may be shorter). Answers the first block's
   // number.
   int16_t addStretch(double sampleInterval, const std::vector<std::vector<float>>& samples,
+                     int32_t blockLength = kMaxBlockLength);
+  // The same for a stretch of `length` samples whose channels come from a provider.
+  int16_t addStretch(double sampleInterval, int64_t length,
+                     std::unique_ptr<SampleProvider> provider,
                      int32_t blockLength = kMaxBlockLength);
 
   // Sets up block -1 with the sample interval of the coming sampling.
@@ -94,8 +106,20 @@ class Document {
   // Recorded blocks and block -1 once set up.
   std::optional<BlockInfo> blockInfo(int32_t block) const;
 
-  // The raw samples of a channel in a block (a handle of floats), or null when it has none.
-  Handle rawData(int32_t channel, int32_t block) const;
+  // Whether a channel has raw samples in a block.
+  bool hasRawData(int32_t channel, int32_t block) const;
+  // The raw samples of a channel in a block (a handle of floats), decoded now unless cached;
+  // null when it has none or they cannot be had (readFailure() then says why). The handle
+  // stays valid until trimCache().
+  Handle rawData(int32_t channel, int32_t block);
+  // The handle of a block already decoded, or null.
+  Handle decodedRawData(int32_t channel, int32_t block);
+  // Gives back decoded blocks beyond the cache's size (between entry calls).
+  void trimCache() { cache_.trim(); }
+  void setCacheLimit(size_t bytes) { cache_.setLimit(bytes); }
+  size_t cachedBytes() const { return cache_.bytes(); }
+  // Why the first raw block that could not be had was not had; taking it forgets it.
+  std::optional<std::string> takeReadFailure();
   // For a recorded block, or block -1 once set up; none for an unknown channel or block.
   std::optional<ScalingInfo> scaling(int32_t channel, int32_t block) const;
   std::optional<UnitsInfo> units(int32_t channel, int32_t block) const;
@@ -113,13 +137,13 @@ class Document {
 
  private:
   struct ChannelBlock {
-    Handle data = nullptr;
     ScalingInfo scaling{};
     ChannelInfo info{};
   };
   struct Block {
     int32_t start = 0;
     int32_t length = 0;
+    int64_t first = 0;  // position of sample 0 in its stretch
     double sampleInterval = 0;
     int stretch = 0;
     std::vector<ChannelBlock> channels;  // one per channel
@@ -138,12 +162,15 @@ class Document {
   void requireChannel(int32_t channel) const;
   Block* requireBlock(int32_t block);
   ChannelBlock freshChannelBlock(const Channel& channel) const;
+  static void CheckStretchShape(double sampleInterval, int32_t blockLength);
 
   std::vector<Channel> channels_;
   std::vector<Block> blocks_;
+  std::vector<std::unique_ptr<SampleProvider>> stretches_;  // one per stretch
+  RawBlockCache cache_{kDefaultCacheBytes};
+  std::optional<std::string> readFailure_;
   Block samplingBlock_;
   bool samplingSetUp_ = false;
-  int stretchCount_ = 0;
   uint64_t revision_ = 0;
 };
 

@@ -114,6 +114,9 @@ class Host {
   // of selector 8 over the whole block (cached until its settings or a channel it reads
   // change). Empty when there are none.
   std::vector<float> computed(int16_t channel, int16_t block);
+  // Gives back the cached output of a function channel's block once the caller has it (it is
+  // computed again if asked for).
+  void forgetComputed(int16_t channel, int16_t block);
   // Selector 14 with an event code to a function channel, the answers of the function
   // channels it reads for block -1 got first.
   void samplingEvent(int16_t channel, int16_t eventCode);

@@ -29,6 +29,8 @@ class Sampler {
 
   // Every output a function channel wrote for the runs so far, in order.
   const std::vector<float>& output(int16_t channel) const;
+  // The outputs of a function channel since the last take (or the start), handed over.
+  std::vector<float> takeOutput(int16_t channel);
   int16_t bufferLength() const { return bufferLength_; }
   // Index of the newest sample in the buffers (bufferLength - 1 before the first run).
   int16_t newest() const { return newest_; }

@@ -67,7 +67,7 @@ void HostReleaseRawData(DocumentRef doc, int32_t channel, int32_t block) {
   if (!call) return;
   int16_t c = call.s16("channel", channel), b = call.s16("block", block);
   if (!KnownDocument(call, doc)) return;
-  call.checks().releasedData(DataKind::Raw, c, b, call.document().rawData(c, b));
+  call.checks().releasedData(DataKind::Raw, c, b, call.document().decodedRawData(c, b));
 }
 
 int32_t HostHasComputedData(DocumentRef doc, int32_t channel, int32_t block) {
@@ -75,7 +75,7 @@ int32_t HostHasComputedData(DocumentRef doc, int32_t channel, int32_t block) {
   if (!call) return 0;
   int16_t c = call.s16("channel", channel), b = call.s16("block", block);
   if (!KnownDocument(call, doc)) return 0;
-  if (!call.document().shown(c)) return Truth(call.document().rawData(c, b) != nullptr);
+  if (!call.document().shown(c)) return Truth(call.document().hasRawData(c, b));
   const FunctionAnswers* answers = call.host().cachedAnswers(c, b);
   return Truth(answers != nullptr && answers->hasData);
 }
@@ -186,7 +186,7 @@ int32_t HostHasRawData(DocumentRef doc, int32_t channel, int32_t block) {
   if (!call) return 0;
   int16_t c = call.s16("channel", channel), b = call.s16("block", block);
   if (!KnownDocument(call, doc)) return 0;
-  return Truth(call.document().rawData(c, b) != nullptr);
+  return Truth(call.document().hasRawData(c, b));
 }
 
 void HostGetRawChannelInfo(DocumentRef doc, int32_t channel, int32_t block, ChannelInfo* info) {

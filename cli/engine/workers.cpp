@@ -1,0 +1,226 @@
+#include "engine/workers.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cli_error.h"
+#include "engine/abort_request.h"
+
+namespace modhost {
+
+namespace {
+
+// What a worker sends: a header, then the samples of every channel (kind Samples) or the text
+// of its failure (kind Failed).
+enum class Kind : uint32_t { Samples = 1, Failed = 2, Stopped = 3, Done = 4 };
+
+struct MessageHeader {
+  Kind kind;
+  uint32_t stretch;
+  uint32_t channels;
+  uint32_t length;  // samples per channel, or bytes of text
+};
+static_assert(sizeof(MessageHeader) == 16);
+
+void WriteAll(int fd, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw CliError(std::string("cannot send to modhost: ") + strerror(errno));
+    at += written;
+    size -= size_t(written);
+  }
+}
+
+// Answers false at the end of the pipe before any byte.
+bool ReadAll(int fd, void* data, size_t size) {
+  char* at = static_cast<char*>(data);
+  const size_t wanted = size;
+  while (size > 0) {
+    const ssize_t got = ::read(fd, at, size);
+    if (got < 0 && errno == EINTR) {
+      StopIfAborted();
+      continue;
+    }
+    if (got < 0) throw CliError(std::string("cannot hear from a worker: ") + strerror(errno));
+    if (got == 0) {
+      if (size == wanted) return false;
+      throw CliError("a worker ended in the middle of a message");
+    }
+    at += got;
+    size -= size_t(got);
+  }
+  return true;
+}
+
+// The worker's end: every append goes down the pipe.
+class PipeSink : public RecordingSink {
+ public:
+  explicit PipeSink(int fd) : fd_(fd) {}
+  void append(size_t stretch, std::span<const std::span<const float>> channels) override {
+    const uint32_t length = channels.empty() ? 0 : uint32_t(channels[0].size());
+    const MessageHeader header{Kind::Samples, uint32_t(stretch), uint32_t(channels.size()), length};
+    WriteAll(fd_, &header, sizeof header);
+    for (const std::span<const float>& channel : channels) {
+      WriteAll(fd_, channel.data(), channel.size() * sizeof(float));
+    }
+  }
+  std::vector<std::string> finish() override { return {}; }
+  void end(Kind kind, const std::string& text = {}) {
+    const MessageHeader header{kind, 0, 0, uint32_t(text.size())};
+    WriteAll(fd_, &header, sizeof header);
+    WriteAll(fd_, text.data(), text.size());
+  }
+
+ private:
+  int fd_;
+};
+
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;
+  std::vector<size_t> only;
+  bool withLoaded = false;
+};
+
+[[noreturn]] void RunWorker(const WorkerJob& job, const Worker& worker, int fd) {
+  int status = 0;
+  PipeSink sink(fd);
+  try {
+    try {
+      job(worker.only, sink, worker.withLoaded);
+      sink.end(Kind::Done);
+    } catch (const Aborted&) {
+      sink.end(Kind::Stopped);
+      status = 130;
+    } catch (const std::exception& error) {
+      sink.end(Kind::Failed, error.what());
+      status = 1;
+    }
+  } catch (...) {
+    status = 1;
+  }
+  _exit(status);
+}
+
+void StopWorkers(std::vector<Worker>& workers) {
+  for (Worker& worker : workers) {
+    if (worker.fd >= 0) close(worker.fd);
+    if (worker.pid > 0) {
+      kill(worker.pid, SIGTERM);
+      waitpid(worker.pid, nullptr, 0);
+    }
+  }
+  workers.clear();
+}
+
+}  // namespace
+
+size_t AvailableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? size_t(online) : 1;
+}
+
+void ComputeInWorkers(size_t sources, size_t jobs, const WorkerJob& job, RecordingSink& out,
+                      bool withLoaded, int64_t samples, ProgressSink& progress) {
+  const size_t count = std::max<size_t>(1, std::min(jobs, sources));
+  std::vector<Worker> workers(count);
+  for (size_t i = 0; i < sources; ++i) workers[i * count / sources].only.push_back(i);
+  workers[0].withLoaded = withLoaded;
+  std::fflush(nullptr);
+  try {
+    for (Worker& worker : workers) {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+      }
+      // A larger pipe lets a worker run a few blocks ahead of the writing.
+      fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+      const pid_t pid = fork();
+      if (pid < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+      }
+      if (pid == 0) {
+        close(ends[0]);
+        for (const Worker& other : workers) {
+          if (other.fd >= 0) close(other.fd);
+        }
+        RunWorker(job, worker, ends[1]);
+      }
+      close(ends[1]);
+      worker.pid = pid;
+      worker.fd = ends[0];
+    }
+
+    int64_t done = 0;
+    std::vector<std::vector<float>> columns;
+    std::vector<std::span<const float>> spans;
+    for (;;) {
+      size_t finished = 0;
+      uint32_t stretch = 0;
+      uint32_t length = 0;
+      columns.clear();
+      for (size_t w = 0; w < workers.size(); ++w) {
+        MessageHeader header{};
+        if (!ReadAll(workers[w].fd, &header, sizeof header)) {
+          throw CliError("a worker ended without a word");
+        }
+        if (header.kind == Kind::Done) {
+          ++finished;
+          continue;
+        }
+        if (header.kind == Kind::Stopped) throw Aborted();
+        if (header.kind == Kind::Failed) {
+          std::string text(header.length, '\0');
+          ReadAll(workers[w].fd, text.data(), text.size());
+          throw CliError(text);
+        }
+        if (header.kind != Kind::Samples) throw CliError("a worker sent what no worker sends");
+        if (w == 0) {
+          stretch = header.stretch;
+          length = header.length;
+        } else if (header.stretch != stretch || header.length != length) {
+          throw CliError("the workers went out of step");
+        }
+        for (uint32_t c = 0; c < header.channels; ++c) {
+          columns.emplace_back(header.length);
+          if (!ReadAll(workers[w].fd, columns.back().data(), header.length * sizeof(float))) {
+            throw CliError("a worker ended in the middle of a message");
+          }
+        }
+      }
+      if (finished == workers.size()) break;
+      if (finished != 0) throw CliError("the workers went out of step");
+      spans.assign(columns.begin(), columns.end());
+      out.append(stretch, spans);
+      done += int64_t(length);
+      progress.advance("computing", size_t(done), size_t(samples));
+      StopIfAborted();
+    }
+    for (Worker& worker : workers) {
+      close(worker.fd);
+      worker.fd = -1;
+      int status = 0;
+      waitpid(worker.pid, &status, 0);
+      worker.pid = -1;
+    }
+  } catch (...) {
+    StopWorkers(workers);
+    throw;
+  }
+}
+
+}  // namespace modhost

@@ -1,0 +1,49 @@
+// The raw blocks a document has decoded, kept up to a size in bytes. Blocks are handed out as
+// toolbox handles; trim() gives back the least recently used ones beyond the size, and is only
+// called between entry calls, so a handle the module got stays valid for the whole call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <utility>
+
+#include "abi/types.h"
+
+namespace hostkit {
+
+class RawBlockCache {
+ public:
+  using Key = std::pair<int16_t, int16_t>;  // channel, block
+
+  explicit RawBlockCache(size_t limitBytes) : limit_(limitBytes) {}
+  ~RawBlockCache() { clear(); }
+  RawBlockCache(const RawBlockCache&) = delete;
+  RawBlockCache& operator=(const RawBlockCache&) = delete;
+
+  // The cached handle, marked as the most recently used; null when it is not cached.
+  Handle find(const Key& key);
+  // Takes over a handle of `bytes` bytes.
+  void insert(const Key& key, Handle data, size_t bytes);
+  void trim();
+  void clear();
+
+  void setLimit(size_t limitBytes) { limit_ = limitBytes; }
+  size_t limit() const { return limit_; }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  struct Entry {
+    Handle data;
+    size_t bytes;
+    std::list<Key>::iterator use;
+  };
+
+  size_t limit_;
+  size_t bytes_ = 0;
+  std::list<Key> uses_;  // most recently used first
+  std::map<Key, Entry> entries_;
+};
+
+}  // namespace hostkit

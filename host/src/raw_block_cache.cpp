@@ -1,0 +1,37 @@
+#include "hostkit/raw_block_cache.h"
+
+#include "toolbox/memory.h"
+
+namespace hostkit {
+
+Handle RawBlockCache::find(const Key& key) {
+  auto found = entries_.find(key);
+  if (found == entries_.end()) return nullptr;
+  uses_.splice(uses_.begin(), uses_, found->second.use);
+  return found->second.data;
+}
+
+void RawBlockCache::insert(const Key& key, Handle data, size_t bytes) {
+  uses_.push_front(key);
+  entries_[key] = Entry{data, bytes, uses_.begin()};
+  bytes_ += bytes;
+}
+
+void RawBlockCache::trim() {
+  while (bytes_ > limit_ && !uses_.empty()) {
+    auto found = entries_.find(uses_.back());
+    bytes_ -= found->second.bytes;
+    DisposeHandle(found->second.data);
+    entries_.erase(found);
+    uses_.pop_back();
+  }
+}
+
+void RawBlockCache::clear() {
+  for (auto& [key, entry] : entries_) DisposeHandle(entry.data);
+  entries_.clear();
+  uses_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace hostkit

@@ -1,0 +1,137 @@
+// Many recordings and many processes: worker processes give the bytes of one job in every
+// output format, and a batch with a damaged recording writes the good ones, reports the bad
+// one, says so in its exit status, and does nothing more when run again.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "cli_fixture.h"
+#include "commands/build_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Batch : public CliTest {
+ protected:
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // One stretch of three noisy channels at 500 Hz.
+  void WriteCsv(const std::string& name) {
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.2f, 1.5f);
+    std::string text = "a (mV),b (mV),c (mV)\n";
+    for (int i = 0; i < 900; ++i) {
+      text += std::to_string(noise(random)) + "," + std::to_string(noise(random)) + "," +
+              std::to_string(noise(random)) + "\n";
+    }
+    WriteFile(name, text);
+  }
+};
+
+TEST_F(Batch, WorkerProcessesGiveTheBytesOfOneJobInEveryFormat) {
+  fs::copy_file(modhost::DemoRecordingPath(), Path("demo.edf"));
+  WriteCsv("one.csv");
+  const struct {
+    int (*command)(const modhost::CommandArgs&, modhost::CommandContext&);
+    std::vector<std::string> args;
+    std::vector<std::string> outputs;
+  } cases[] = {
+      {modhost::RunCompute,
+       {Path("demo.edf"), "--source", "1", "--source", "2", "--source", "3", "--mode", "moving",
+        "--window", "0.05", "--with-source"},
+       {"out.edf", "out.csv"}},
+      {modhost::RunCompute,
+       {Path("demo.edf"), "--source", "3", "--source", "1", "--function", "noise",
+        "--source-function", "rms", "--data", "computed", "--block-length", "3000"},
+       {"out.csv"}},
+      {modhost::RunCompute,
+       {Path("one.csv"), "--rate", "500", "--source", "1", "--source", "2", "--source", "3",
+        "--function", "noise", "--output-kind", "power"},
+       {"out.wav", "out.edf"}},
+      {modhost::RunSample,
+       {Path("demo.edf"), "--source", "1", "--source", "2", "--source", "3", "--with-source"},
+       {"out.csv", "out.edf"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> bytes;
+    for (const char* jobs : {"1", "3"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--jobs", jobs});
+      for (const std::string& output : c.outputs) {
+        args.insert(args.end(), {"--output", Path(std::string(jobs) + output)});
+      }
+      ASSERT_EQ(Run(c.command, args), 0);
+      std::string all;
+      for (const std::string& output : c.outputs) {
+        std::string written = Bytes(std::string(jobs) + output);
+        // A WAV header's peak chunk holds the time of writing: the bytes from the samples on.
+        if (output.ends_with(".wav")) written.erase(0, written.find("data"));
+        all += written;
+      }
+      bytes.push_back(all);
+    }
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_EQ(bytes[1], bytes[0]) << c.args[0] << " in 3 jobs";
+  }
+}
+
+TEST_F(Batch, ADamagedRecordingIsReportedAndTheOthersAreWrittenOnce) {
+  fs::create_directories(Path("in/deeper"));
+  fs::copy_file(modhost::DemoRecordingPath(), Path("in/a.edf"));
+  fs::copy_file(modhost::DemoRecordingPath(), Path("in/deeper/b.edf"));
+  WriteFile("in/bad.edf", Bytes("in/a.edf").substr(0, 300));
+  WriteFile("in/notes.txt", "not a recording");
+  const std::vector<std::string> args = {
+      Path("in"), "--recursive",           "--output-dir", Path("out"),
+      "--name",   "{name}.{function}.csv", "--jobs",       "2"};
+  EXPECT_EQ(Run(modhost::RunCompute, args), 1);
+  const std::string first = Printed();
+  EXPECT_NE(first.find("failed " + Path("in/bad.edf") + ": not a valid EDF"), std::string::npos)
+      << first;
+  EXPECT_TRUE(fs::exists(Path("out/a.rms.csv")));
+  EXPECT_TRUE(fs::exists(Path("out/deeper/b.rms.csv")));
+  EXPECT_FALSE(fs::exists(Path("out/bad.rms.csv")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 2)
+      << "a.rms.csv and the folder deeper, no temporary file";
+  const auto written = fs::last_write_time(Path("out/a.rms.csv"));
+
+  EXPECT_EQ(Run(modhost::RunCompute, args), 1);
+  const std::string again = Printed();
+  EXPECT_EQ(again.find("wrote"), std::string::npos) << again;
+  EXPECT_NE(again.find("skipped"), std::string::npos) << again;
+  EXPECT_EQ(fs::last_write_time(Path("out/a.rms.csv")), written);
+
+  std::vector<std::string> forced = args;
+  forced.push_back("--force");
+  EXPECT_EQ(Run(modhost::RunCompute, forced), 1);
+  EXPECT_NE(Printed().find("wrote " + Path("out/deeper/b.rms.csv")), std::string::npos);
+}
+
+TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
+  WriteCsv("a.csv");
+  WriteCsv("b.csv");
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{Path("a.csv"), Path("b.csv"), "--rate", "500", "--output", Path("x.csv")},
+       "need --output-dir"},
+      {{Path("a.csv"), "--rate", "500", "--output-dir", Path("o"), "--output", Path("x.csv")},
+       "not both"},
+      {{Path("a.csv"), "--rate", "500", "--output-dir", Path("o"), "--name", "../{name}.csv"},
+       "a file name inside --output-dir"},
+      {{Path("a.csv"), "--rate", "500", "--jobs", "0", "--output", Path("x.csv")},
+       "--jobs needs a whole number"},
+  };
+  for (const auto& c : cases) {
+    const std::string reason = Failure(modhost::RunCompute, c.args);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+  EXPECT_FALSE(fs::exists(Path("o")));
+}
+
+}  // namespace
