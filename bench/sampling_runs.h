@@ -2,6 +2,7 @@
 // with selector 15 after each run, as a host does while sampling.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "hostkit/host.h"
@@ -32,10 +33,13 @@ class SamplingRuns {
     }
     for (size_t at = 0; at + size_t(runLength_) <= samples_.size(); at += size_t(runLength_)) {
       const int32_t previous = last;
-      for (int16_t k = 0; k < runLength_; ++k) {
-        last = (last + 1) % kBufferLength;
-        raw_[0][size_t(last)] = samples_[at + size_t(k)];
-      }
+      // The run goes in after the last sample, in two pieces where it wraps.
+      const int32_t first = (last + 1) % kBufferLength;
+      const int32_t head = std::min<int32_t>(runLength_, kBufferLength - first);
+      const auto from = samples_.begin() + long(at);
+      std::copy_n(from, head, raw_[0].begin() + first);
+      std::copy_n(from + head, runLength_ - head, raw_[0].begin());
+      last = (first + runLength_ - 1) % kBufferLength;
       p.computeSampling.previous = int16_t(previous);
       p.computeSampling.newest = int16_t(last);
       host_.call(function_, kSelComputeSampling, p);

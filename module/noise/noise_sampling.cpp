@@ -1,13 +1,6 @@
-// Noise during sampling: trailing windows over the samples since sampling started. A ring in a
-// host handle keeps the last windowSamples source samples and, for the moving window, a second
-// ring the mean that each of them entered the sum of squared deviations with.
-//
-// A value that is not finite stays in a plain running sum for good. The moving window looks at
-// each sample and mean where they leave, and a value that is not finite leaving hands the sums
-// to the split form (running_sum.h), summed afresh from the rings, until the end of the call;
-// block mode, which reads its running sum only when a window completes, sums that window
-// afresh then if the sum is not finite.
-#include <cmath>
+// Noise during sampling: the rings live in host handles from sampling start to stop, and each
+// call hands the new samples to the window (sampling_windows.h) as runs of the circular
+// buffers.
 #include <cstring>
 
 #include "abi/host_values.h"
@@ -18,7 +11,7 @@
 #include "framework/window_length.h"
 #include "noise/noise_extension.h"
 #include "noise/noise_value.h"
-#include "noise/running_sum.h"
+#include "noise/sampling_windows.h"
 #include "util/resources.h"
 
 namespace {
@@ -87,89 +80,28 @@ void NoiseExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t b
     return;
   }
   float* const ring = reinterpret_cast<float*>(*r->ringBuffer);
-  // The moving window needs its means; a ring made for block mode keeps block mode.
-  float* const means =
-      !r->blockMode && r->meanRing != nullptr ? reinterpret_cast<float*>(*r->meanRing) : nullptr;
   const NoiseValueForm value = ValueFormOf(r->outputKind, r->samplingScale);
-  const int32_t n = r->windowSamples;
-  // Once the ring is full the count stays n, and the divisions by it are made once.
-  const NoiseValuesOver valueWhenFull(value, n);
-  const double perSampleWhenFull = 1.0 / double(n);
-  int32_t position = r->ringPosition;
-  int32_t filled = r->ringFilled;
-  RunningSum sum(r->runningSum);
-  RunningSum deviations(r->sumSqDev);
-  float current = r->currentOutput;
-  // The rings as they stand, summed afresh: the samples, and their squared deviations from the
-  // means they entered with (slots not yet written hold 0.0 in both).
-  const auto samplesAfresh = [&](SplitSum& fresh) {
-    for (int32_t k = 0; k < n; ++k) fresh.Add(ring[k]);
-    return true;
-  };
-  const auto deviationsAfresh = [&](SplitSum& fresh) {
-    for (int32_t k = 0; k < n; ++k) {
-      const double d = double(ring[k]) - double(means[k]);
-      fresh.Add(d * d);
-    }
-    return true;
-  };
-  ForEachNewSample(previous, newest, bufferLength, [&](int32_t idx) {
-    const double x = buffers.source[idx];
-    const double old = ring[position];
-    ring[position] = float(x);
-    const bool full = filled == n;
-    if (!full) ++filled;
-    if (means != nullptr) {
-      const double oldMean = means[position];
-      // Not finite when the leaving sample or its mean is not.
-      const double out = old - oldMean;
-      double shown;
-      if (!sum.split() && !deviations.split() && std::isfinite(out)) {
-        // The stored mean in both terms, so that the sample leaves the sum with the term it
-        // entered with.
-        sum.SetPlain((x + sum.plain()) - old);
-        const float stored =
-            float(full ? sum.plain() * perSampleWhenFull : sum.plain() / double(filled));
-        means[position] = stored;
-        const double in = x - double(stored);
-        deviations.SetPlain((in * in + deviations.plain()) - out * out);
-        shown = deviations.plain();
-      } else {
-        sum.Slide(x, old, samplesAfresh);
-        const float stored =
-            float(full ? sum.Value() * perSampleWhenFull : sum.Value() / double(filled));
-        means[position] = stored;
-        const double in = x - double(stored);
-        deviations.Slide(in * in, out * out, deviationsAfresh);
-        shown = deviations.Value();
-      }
-      if (++position == n) position = 0;
-      current = full ? valueWhenFull(shown) : value(shown, filled);
-    } else {
-      sum.SetPlain((x + sum.plain()) - old);
-      if (++position == n) {
-        position = 0;
-        // The ring holds the window just completed.
-        if (!std::isfinite(sum.plain())) {
-          double fresh = 0.0;
-          for (int32_t k = 0; k < n; ++k) fresh += double(ring[k]);
-          sum.SetPlain(fresh);
-        }
-        const double mean = sum.plain() / double(filled);
-        double squares = 0.0;
-        for (int32_t k = 0; k < filled; ++k) {
-          const double d = double(ring[k]) - mean;
-          squares += d * d;
-        }
-        deviations.SetPlain(squares);
-        current = value(squares, filled);
-      }
-    }
-    buffers.output[idx] = current;
-  });
-  r->ringPosition = int16_t(position);
-  r->ringFilled = int16_t(filled);
-  r->runningSum = sum.Value();
-  r->sumSqDev = deviations.Value();
-  r->currentOutput = current;
+  const SamplingWindowState state{r->ringPosition, r->ringFilled, r->runningSum, r->sumSqDev,
+                                  r->currentOutput};
+  SamplingWindowState after;
+  // The moving window needs its means; a ring made for block mode keeps block mode.
+  if (!r->blockMode && r->meanRing != nullptr) {
+    SamplingMovingWindow window(ring, reinterpret_cast<float*>(*r->meanRing), r->windowSamples,
+                                value, state);
+    ForEachNewRun(previous, newest, bufferLength, [&](int32_t from, int32_t count) {
+      window.Push(buffers.source + from, count, buffers.output + from);
+    });
+    after = window.state();
+  } else {
+    SamplingBlockWindow window(ring, r->windowSamples, value, state);
+    ForEachNewRun(previous, newest, bufferLength, [&](int32_t from, int32_t count) {
+      window.Push(buffers.source + from, count, buffers.output + from);
+    });
+    after = window.state();
+  }
+  r->ringPosition = int16_t(after.position);
+  r->ringFilled = int16_t(after.filled);
+  r->runningSum = after.sum;
+  r->sumSqDev = after.deviations;
+  r->currentOutput = after.current;
 }
