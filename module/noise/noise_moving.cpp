@@ -1,15 +1,14 @@
 // The output window of position p is W(p) = [p - a, p + b]; each sample i in it is compared with
 // mu(i), the mean of the stretch samples in its mean window C(i) = [i - h, i - h + n - 1], the
-// same window whichever block of the stretch is asked for. A ring holds, for the positions of
-// the current output window, the term (x(i) - mu(i))^2 that each entered the sum of squared
-// deviations with, so that it leaves with that very term. Three streams read the source: the
-// samples entering the output window, and those entering and leaving the mean window.
+// same window whichever block of the stretch is asked for. Three streams read the source: the
+// samples entering the output window, and those entering and leaving the mean window. The sums
+// and the ring of terms are stepped over the runs that the streams hold (moving_window.h).
 //
-// The fast paths run the sums plain. A value that is not finite leaving one hands the step to
-// the slow path, which sums that window afresh and keeps the sum split (running_sum.h) until
-// the window holds finite values alone. While both sums are finite their windows hold finite
-// values alone, and for a run no longer than a window nothing that enters can leave: such runs
-// look at no value.
+// The runs keep the sums plain. A NaN or infinite value leaving one hands the step to the slow
+// path, which sums that window afresh and keeps the sum split (running_sum.h) until the window
+// holds finite values alone. While both sums are finite their windows hold finite values alone,
+// and for a run no longer than a window nothing that enters can leave: such runs look at no
+// value.
 #include "noise/noise_moving.h"
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "abi/types.h"
 #include "framework/host_services.h"
 #include "framework/module_constants.h"
+#include "noise/moving_window.h"
 #include "noise/running_sum.h"
 #include "noise/stretch_stream.h"
 
@@ -27,35 +27,24 @@ namespace {
 constexpr int32_t kAbortCheckMask = 127;
 // Runs of running steps end at every abort check, so none is longer than this.
 constexpr int32_t kLongestRun = kAbortCheckMask + 1;
-// Outputs are formed this many steps after their sums, so that the division and the square
-// root of one output overlap with the sums of the next ones.
-constexpr int64_t kOutputLag = 8;
 constexpr int16_t kSpinStep = 15;
-
-// The sum and count of the stretch samples in the current mean window.
-struct MeanWindow {
-  RunningSum sum;
-  int32_t count = 0;
-
-  float Mean() const { return float(sum.Value() / double(count)); }
-};
 
 class MovingWindows {
  public:
-  MovingWindows(const NoiseRequest& q, SourceReader& reader, double* ring)
-      : q_(q),
+  MovingWindows(const NoiseRequest& request, SourceReader& reader, double* ring)
+      : request_(request),
         reader_(reader),
-        ring_(ring),
-        n_(q.n),
-        a_(q.alignTrailing ? q.n - 1 : q.n / 2),
-        b_(q.n - a_ - 1),
-        h_((q.n - 1) / 2),
-        windowStart_(q.start - a_),
-        first_(std::max(windowStart_, q.relFirst)),
-        last_(std::min<int64_t>(q.start + b_, q.relLast)),
-        entering_(q.relFirst, q.relLast, first_),
-        meanLeaving_(q.relFirst, q.relLast, first_ - h_),
-        meanEntering_(q.relFirst, q.relLast, first_ - h_) {}
+        window_(request.n),
+        before_(request.alignTrailing ? request.n - 1 : request.n / 2),
+        after_(request.n - before_ - 1),
+        meanBefore_((request.n - 1) / 2),
+        windowStart_(request.start - before_),
+        first_(std::max(windowStart_, request.relFirst)),
+        last_(std::min<int64_t>(request.start + after_, request.relLast)),
+        entering_(request.relFirst, request.relLast, first_),
+        meanLeaving_(request.relFirst, request.relLast, first_ - meanBefore_),
+        meanEntering_(request.relFirst, request.relLast, first_ - meanBefore_),
+        deviations_{ring, window_, 0, RunningSum(), 0} {}
 
   // Stops at a block whose data cannot be had, or when the user aborts.
   void Run() {
@@ -66,43 +55,38 @@ class MovingWindows {
 
  private:
   // The ring slot of position i of the output windows, from i = start - a in slot 0 on.
-  int32_t SlotOf(int64_t i) const { return int32_t((i - windowStart_) % n_); }
+  int32_t SlotOf(int64_t i) const { return int32_t((i - windowStart_) % window_); }
 
   // The ring receives mu(i) for the stretch positions i of W(start), in their slots, and the
   // mean window is left at C(start + b), where the running steps take it on.
   bool PrepareMeans() {
+    double* const ring = deviations_.terms;
     int32_t slot = SlotOf(first_);
-    const SampleSum first =
-        SumSamples(meanEntering_, reader_, n_, [](float x, int64_t) { return double(x); });
-    if (!first.complete) return false;
-    means_.sum.SetPlain(first.sum);
-    means_.count = int32_t(first.count);
-    ring_[slot] = means_.Mean();
+    const SampleSum firstSum =
+        SumSamples(meanEntering_, reader_, window_, [](float x, int64_t) { return double(x); });
+    if (!firstSum.complete) return false;
+    means_.sum.SetPlain(firstSum.sum);
+    means_.count = int32_t(firstSum.count);
+    ring[slot] = means_.Mean();
     // The window slides less than its length here, so what leaves it was in the first sum: a
     // finite one means that nothing leaving need be looked at.
-    const bool look = !std::isfinite(first.sum);
-    for (int64_t remaining = q_.start + b_ - first_; remaining > 0;) {
+    const bool look = !std::isfinite(firstSum.sum);
+    for (int64_t remaining = request_.start + after_ - first_; remaining > 0;) {
       int64_t steps = remaining;
       int64_t done = 0;
       if (!means_.sum.split()) {
         if (!meanLeaving_.Ready(reader_, steps) || !meanEntering_.Ready(reader_, steps)) {
           return false;
         }
-        const bool allInside = meanLeaving_.inside() && meanEntering_.inside();
-        if (!look) {
-          done = allInside ? PrepareRun<true, false>(steps, slot)
-                           : PrepareRun<false, false>(steps, slot);
-        } else {
-          done = allInside ? PrepareRun<true, true>(steps, slot)
-                           : PrepareRun<false, true>(steps, slot);
-        }
+        done = ::PrepareMeans(means_, meanLeaving_.samples(), meanEntering_.samples(), steps, look,
+                              ring + slot + 1);
+        slot += int32_t(done);
         meanLeaving_.Advance(done);
         meanEntering_.Advance(done);
       }
       if (done < steps) {
-        float mean;
-        if (!SlideMeansSlowly(mean)) return false;
-        ring_[++slot] = mean;
+        if (!SlideMeansSlowly()) return false;
+        ring[++slot] = means_.Mean();
         ++done;
       }
       remaining -= done;
@@ -110,242 +94,141 @@ class MovingWindows {
     return true;
   }
 
-  // Slides the mean window over a readied run, storing each mean after the slot it is given;
-  // answers the steps taken, which with kLook stop before a sample that is not finite leaves.
-  // Where both streams lie in the stretch, the count stays as it is and the division by it is
-  // made once.
-  template <bool kAllInside, bool kLook>
-  int64_t PrepareRun(int64_t steps, int32_t& slot) {
-    const float* leaving = meanLeaving_.samples();
-    const float* entering = meanEntering_.samples();
-    double sum = means_.sum.plain();
-    int32_t count = means_.count;
-    const double perSample = 1.0 / double(count);
-    int64_t k = 0;
-    for (; k < steps; ++k) {
-      if (kLook && (kAllInside || leaving != nullptr) && !std::isfinite(leaving[k])) break;
-      if (kAllInside) {
-        sum += double(entering[k]) - double(leaving[k]);
-      } else {
-        if (leaving != nullptr) {
-          sum -= double(leaving[k]);
-          --count;
-        }
-        if (entering != nullptr) {
-          sum += double(entering[k]);
-          ++count;
-        }
-      }
-      ring_[++slot] = kAllInside ? float(sum * perSample) : float(sum / double(count));
-    }
-    means_.sum.SetPlain(sum);
-    means_.count = count;
-    return k;
-  }
-
-  // One position of the mean window by the slow path; answers the new mean. False when data
-  // cannot be had.
-  bool SlideMeansSlowly(float& mean) {
+  // One position of the mean window by the slow path. False when data cannot be had.
+  bool SlideMeansSlowly() {
     int64_t one = 1;
     if (!meanLeaving_.Ready(reader_, one) || !meanEntering_.Ready(reader_, one)) return false;
-    double in = 0.0;
-    double out = 0.0;
-    if (meanLeaving_.inside()) {
-      out = meanLeaving_.samples()[0];
-      --means_.count;
-    }
-    if (meanEntering_.inside()) {
-      in = meanEntering_.samples()[0];
-      ++means_.count;
-    }
     const int64_t from = meanLeaving_.position() + 1;
-    const bool slid = means_.sum.Slide(in, out, [&](SplitSum& fresh) {
-      StretchStream stream(q_.relFirst, q_.relLast, from);
-      const SampleSum finite = SumSamples(stream, reader_, n_, [&](float x, int64_t) {
-        if (std::isfinite(x)) return double(x);
-        fresh.Add(x);
-        return 0.0;
-      });
-      fresh.Add(finite.sum);
-      return finite.complete;
-    });
+    const bool slid =
+        means_.Slide(meanLeaving_.samples(), meanEntering_.samples(), [&](SplitSum& fresh) {
+          StretchStream stream(request_.relFirst, request_.relLast, from);
+          const SampleSum finite = SumSamples(stream, reader_, window_, [&](float x, int64_t) {
+            if (std::isfinite(x)) return double(x);
+            fresh.Add(x);
+            return 0.0;
+          });
+          fresh.Add(finite.sum);
+          return finite.complete;
+        });
     if (!slid) return false;
     meanLeaving_.Advance(1);
     meanEntering_.Advance(1);
-    mean = means_.Mean();
     return true;
   }
 
   // The sum over the stretch positions of W(start), whose terms replace their means in the
   // ring; a block without data ends it early, and what was summed is still shown.
   bool FirstOutput() {
-    double* terms = ring_ + SlotOf(first_);
+    double* terms = deviations_.terms + SlotOf(first_);
     const SampleSum d = SumSamples(entering_, reader_, last_ - first_ + 1, [&](float x, int64_t k) {
       const double deviation = double(x) - terms[k];
       terms[k] = deviation * deviation;
       return terms[k];
     });
-    deviations_.SetPlain(d.sum);
-    count_ = int32_t(last_ - first_ + 1);
-    q_.output[q_.start] = q_.value(d.sum, count_);
-    entering_.MoveTo(q_.start + b_ + 1);
+    deviations_.sum.SetPlain(d.sum);
+    deviations_.count = int32_t(last_ - first_ + 1);
+    request_.output[request_.start] = request_.value(d.sum, deviations_.count);
+    entering_.MoveTo(request_.start + after_ + 1);
     return d.complete;
   }
 
   // One position per step: a term leaves the output window and one enters it, and the mean
   // window moves on to the entering position's. Runs are cut at block ends, at the stretch's
   // bounds and at every abort check, so that each stream is on one side of the bounds and in
-  // one block for the whole run. A step that a fast run stops before, and every step while a
+  // one block for the whole run. A step that a plain run stops before, and every step while a
   // sum is split, takes the slow path.
   void RunningSteps() {
-    int32_t slot = 0;
-    for (int64_t j = q_.start + 1; j < q_.end;) {
+    for (int64_t j = request_.start + 1; j < request_.end;) {
       const int64_t nextCheck = (j + kAbortCheckMask) & ~int64_t(kAbortCheckMask);
-      int64_t steps = std::min<int64_t>(q_.end - j, nextCheck - j + 1);
+      int64_t steps = std::min<int64_t>(request_.end - j, nextCheck - j + 1);
       // The position whose term leaves at j; before the stretch, none does.
-      const int64_t leaving = j - a_ - 1;
-      if (leaving < q_.relFirst) steps = std::min(steps, q_.relFirst - leaving);
+      const int64_t leaving = j - before_ - 1;
+      if (leaving < request_.relFirst) steps = std::min(steps, request_.relFirst - leaving);
       int64_t done = 0;
-      if (!means_.sum.split() && !deviations_.split()) {
+      if (!means_.sum.split() && !deviations_.sum.split()) {
         if (!entering_.Ready(reader_, steps) || !meanLeaving_.Ready(reader_, steps) ||
             !meanEntering_.Ready(reader_, steps)) {
           return;
         }
-        const bool allInside = leaving >= q_.relFirst && entering_.inside() &&
-                               meanLeaving_.inside() && meanEntering_.inside();
-        // Finite sums hold finite values alone, and in a run no longer than a window nothing
-        // that enters leaves: such a run need not look at what leaves.
-        const bool unseen =
-            steps <= n_ && std::isfinite(means_.sum.plain()) && std::isfinite(deviations_.plain());
-        if (!allInside) {
-          done = Steps<false, false, true>(j, steps, slot);
-        } else if (q_.value.power) {
-          done = unseen ? Steps<true, true, false>(j, steps, slot)
-                        : Steps<true, true, true>(j, steps, slot);
-        } else {
-          done = unseen ? Steps<true, false, false>(j, steps, slot)
-                        : Steps<true, false, true>(j, steps, slot);
-        }
+        done = PlainRun(j, steps, leaving >= request_.relFirst);
         entering_.Advance(done);
         meanLeaving_.Advance(done);
         meanEntering_.Advance(done);
       }
       if (done < steps) {
-        if (!SlowStep(j + done, slot)) return;
+        if (!SlowStep(j + done)) return;
         ++done;
       }
       j += done;
       if (((j - 1) & kAbortCheckMask) == 0) {
-        if (q_.busy) HostSpinBusyCursor(kSpinStep);
+        if (request_.busy) HostSpinBusyCursor(kSpinStep);
         if (HostUserAborted()) return;
       }
     }
   }
 
-  // The running steps of positions j .. j + steps - 1 of a readied run, with ring slot the one
-  // that the first step reads; answers the steps taken, which with kLook stop before a value
-  // that is not finite leaves a sum. Where every stream lies in the stretch, the counts stay as
-  // they are, the divisions by them are made once and the output kind is kPower.
-  template <bool kAllInside, bool kPower, bool kLook>
-  int64_t Steps(int64_t j, int64_t steps, int32_t& slot) {
-    const bool leaves = kAllInside || j - a_ - 1 >= q_.relFirst;
-    const float* entering = entering_.samples();
-    const float* meanLeaving = meanLeaving_.samples();
-    const float* meanEntering = meanEntering_.samples();
-    double* const ringEnd = ring_ + n_;
-    double* at = ring_ + slot;
-    float* const output = q_.output + j;
-    double meanSum = means_.sum.plain();
-    int32_t meanCount = means_.count;
-    double deviations = deviations_.plain();
-    int32_t count = count_;
-    const double perSample = 1.0 / double(meanCount);
-    const NoiseValueForm value = q_.value;
-    const NoiseValuesOver valueOverCount(value, count);
+  // The running steps of positions j .. j + steps - 1 over the runs the streams hold, and
+  // their outputs; answers the steps taken.
+  int64_t PlainRun(int64_t j, int64_t steps, bool leaves) {
+    const StepSpans spans{entering_.samples(), meanLeaving_.samples(), meanEntering_.samples()};
     double sums[kLongestRun];
-    int32_t counts[kLongestRun];
-    const auto form = [&](int64_t k) {
-      output[k] = kAllInside ? valueOverCount.Of<kPower>(sums[k]) : value(sums[k], counts[k]);
-    };
-    int64_t k = 0;
-    for (; k < steps; ++k) {
-      const double leavingTerm = leaves ? *at : 0.0;
-      double meanOut = 0.0;
-      if (kAllInside || meanLeaving != nullptr) meanOut = double(meanLeaving[k]);
-      // Either value not finite makes the sum not finite: finite ones cannot overflow a double.
-      if (kLook && !std::isfinite(leavingTerm + meanOut)) break;
-      if (kAllInside || meanLeaving != nullptr) {
-        meanSum -= meanOut;
-        --meanCount;
-      }
-      if (kAllInside || meanEntering != nullptr) {
-        meanSum += double(meanEntering[k]);
-        ++meanCount;
-      }
-      const float mean =
-          kAllInside ? float(meanSum * perSample) : float(meanSum / double(meanCount));
-      if (leaves) --count;
-      double enteringTerm = 0.0;
-      if (kAllInside || entering != nullptr) {
-        const double d = double(entering[k]) - double(mean);
-        enteringTerm = d * d;
-        ++count;
-      }
-      *at = enteringTerm;
-      if (++at == ringEnd) at = ring_;
-      deviations = (enteringTerm + deviations) - leavingTerm;
-      sums[k] = deviations;
-      if (!kAllInside) counts[k] = count;
-      if (k >= kOutputLag) form(k - kOutputLag);
+    float* const output = request_.output + j;
+    if (leaves && entering_.inside() && meanLeaving_.inside() && meanEntering_.inside()) {
+      // Finite sums hold finite values alone, and in a run no longer than a window nothing
+      // that enters leaves: such a run need not look at what leaves.
+      const bool unseen = steps <= window_ && std::isfinite(means_.sum.plain()) &&
+                          std::isfinite(deviations_.sum.plain());
+      const NoiseValuesOver values(request_.value, deviations_.count);
+      const int64_t done = StepsInside(means_, deviations_, spans, steps, !unseen, sums);
+      values.Run(sums, int32_t(done), output);
+      return done;
     }
-    for (int64_t m = std::max<int64_t>(k - kOutputLag, 0); m < k; ++m) form(m);
-    means_.sum.SetPlain(meanSum);
-    means_.count = meanCount;
-    deviations_.SetPlain(deviations);
-    count_ = count;
-    slot = int32_t(at - ring_);
-    return k;
+    int32_t counts[kLongestRun];
+    const int64_t done = StepsAtEdges(means_, deviations_, spans, leaves, steps, sums, counts);
+    for (int64_t k = 0; k < done; ++k) output[k] = request_.value(sums[k], counts[k]);
+    return done;
   }
 
-  // The running step of position j by the slow path, with ring slot the one it reads. A sum
-  // that a value that is not finite leaves is summed afresh over its window as the step leaves
-  // it: the mean window of the entering position, or the terms of W(j) in the ring.
-  bool SlowStep(int64_t j, int32_t& slot) {
+  // The running step of position j by the slow path. A sum that a NaN or infinite value leaves
+  // is summed afresh over its window as the step leaves it: the mean window of the entering
+  // position, or the terms of W(j) in the ring.
+  bool SlowStep(int64_t j) {
     int64_t one = 1;
     if (!entering_.Ready(reader_, one)) return false;
-    float mean;
-    if (!SlideMeansSlowly(mean)) return false;
+    if (!SlideMeansSlowly()) return false;
+    const float mean = means_.Mean();
+    double* const ring = deviations_.terms;
+    int32_t& slot = deviations_.slot;
     double leavingTerm = 0.0;
-    if (j - a_ - 1 >= q_.relFirst) {
-      leavingTerm = ring_[slot];
-      --count_;
+    if (j - before_ - 1 >= request_.relFirst) {
+      leavingTerm = ring[slot];
+      --deviations_.count;
     }
     double enteringTerm = 0.0;
     if (entering_.inside()) {
       const double d = double(entering_.samples()[0]) - double(mean);
       enteringTerm = d * d;
-      ++count_;
+      ++deviations_.count;
     }
-    ring_[slot] = enteringTerm;
-    if (++slot == n_) slot = 0;
-    const int64_t from = std::max<int64_t>(j - a_, q_.relFirst);
-    const int64_t to = std::min<int64_t>(j + b_, q_.relLast);
-    deviations_.Slide(enteringTerm, leavingTerm, [&](SplitSum& fresh) {
-      for (int64_t i = from; i <= to; ++i) fresh.Add(ring_[SlotOf(i)]);
+    ring[slot] = enteringTerm;
+    if (++slot == window_) slot = 0;
+    const int64_t from = std::max<int64_t>(j - before_, request_.relFirst);
+    const int64_t to = std::min<int64_t>(j + after_, request_.relLast);
+    deviations_.sum.Slide(enteringTerm, leavingTerm, [&](SplitSum& fresh) {
+      for (int64_t i = from; i <= to; ++i) fresh.Add(ring[SlotOf(i)]);
       return true;
     });
     entering_.Advance(1);
-    q_.output[j] = q_.value(deviations_.Value(), count_);
+    request_.output[j] = request_.value(deviations_.sum.Value(), deviations_.count);
     return true;
   }
 
-  const NoiseRequest& q_;
+  const NoiseRequest& request_;
   SourceReader& reader_;
-  double* ring_;
-  const int32_t n_;
-  const int32_t a_;            // positions of the output window before its position
-  const int32_t b_;            // and after it
-  const int32_t h_;            // positions of the mean window before its position
+  const int32_t window_;       // n
+  const int32_t before_;       // a: positions of the output window before its position
+  const int32_t after_;        // b: and after it
+  const int32_t meanBefore_;   // h: positions of the mean window before its position
   const int64_t windowStart_;  // start - a, the position of ring slot 0
   const int64_t first_;        // the stretch positions of W(start)
   const int64_t last_;
@@ -353,8 +236,7 @@ class MovingWindows {
   StretchStream meanLeaving_;
   StretchStream meanEntering_;
   MeanWindow means_;
-  RunningSum deviations_;
-  int32_t count_ = 0;
+  DeviationWindow deviations_;
 };
 
 }  // namespace

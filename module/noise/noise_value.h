@@ -34,14 +34,9 @@ class NoiseValuesOver {
     return power_ ? Of<true>(sumSqDev) : Of<false>(sumSqDev);
   }
 
-  // The values of count sums, out[k] that of sums[k].
-  void Run(const double* sums, int32_t count, float* out) const {
-    if (power_) {
-      for (int32_t k = 0; k < count; ++k) out[k] = Of<true>(sums[k]);
-    } else {
-      for (int32_t k = 0; k < count; ++k) out[k] = Of<false>(sums[k]);
-    }
-  }
+  // The values of count sums, out[k] that of sums[k], several at a time with vector
+  // instructions: the same bits as one at a time.
+  void Run(const double* sums, int32_t count, float* out) const;
 
   // The value for an output kind known where it is formed. A sum that rounding has made
   // negative gives 0, as the factor and the scale are positive; the test does not branch.

@@ -75,13 +75,15 @@ int32_t SamplingMovingWindow::PlainRun(const float* in, int32_t count, float* ou
     means[k] = mean;
     const double entering = x - double(mean);
     deviations = (entering * entering + deviations) - leaving * leaving;
-    if (kFull) {
+    if constexpr (kFull) {
       sums[k] = deviations;
     } else {
       out[k] = value_(deviations, filled);
     }
   }
-  if (kFull) valueWhenFull_.Run(sums, k, out);
+  if constexpr (kFull) {
+    if (k > 0) valueWhenFull_.Run(sums, k, out);
+  }
   if (k > 0) current_ = out[k - 1];
   sum_.SetPlain(sum);
   deviations_.SetPlain(deviations);

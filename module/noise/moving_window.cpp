@@ -1,0 +1,148 @@
+#include "noise/moving_window.h"
+
+#include <cmath>
+
+namespace {
+
+template <bool kLook>
+int64_t PrepareInside(MeanWindow& window, const float* leaving, const float* entering,
+                      int64_t steps, double* means) {
+  double sum = window.sum.plain();
+  const double perSample = 1.0 / double(window.count);
+  int64_t k = 0;
+  for (; k < steps; ++k) {
+    if (kLook && !std::isfinite(leaving[k])) break;
+    sum += double(entering[k]) - double(leaving[k]);
+    means[k] = float(sum * perSample);
+  }
+  window.sum.SetPlain(sum);
+  return k;
+}
+
+template <bool kLook>
+int64_t PrepareAtEdges(MeanWindow& window, const float* leaving, const float* entering,
+                       int64_t steps, double* means) {
+  double sum = window.sum.plain();
+  int32_t count = window.count;
+  int64_t k = 0;
+  for (; k < steps; ++k) {
+    if (leaving != nullptr) {
+      if (kLook && !std::isfinite(leaving[k])) break;
+      sum -= double(leaving[k]);
+      --count;
+    }
+    if (entering != nullptr) {
+      sum += double(entering[k]);
+      ++count;
+    }
+    means[k] = float(sum / double(count));
+  }
+  window.sum.SetPlain(sum);
+  window.count = count;
+  return k;
+}
+
+// The sums and the ring as one run's steps carry them.
+struct RunState {
+  double meanSum;
+  int32_t meanCount;
+  double deviations;
+  int32_t count;
+  double* at;
+};
+
+RunState Begin(const MeanWindow& means, DeviationWindow& deviations) {
+  return {means.sum.plain(), means.count, deviations.sum.plain(), deviations.count,
+          deviations.terms + deviations.slot};
+}
+
+void End(const RunState& run, MeanWindow& means, DeviationWindow& deviations) {
+  means.sum.SetPlain(run.meanSum);
+  means.count = run.meanCount;
+  deviations.sum.SetPlain(run.deviations);
+  deviations.count = run.count;
+  deviations.slot = int32_t(run.at - deviations.terms);
+}
+
+template <bool kLook>
+int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                      int64_t steps, double* sums) {
+  RunState run = Begin(means, deviations);
+  double* const ringEnd = deviations.terms + deviations.slots;
+  const double perSample = 1.0 / double(run.meanCount);
+  // The spans in locals, which the stores to the ring and the sums cannot change.
+  const float* const entering = spans.entering;
+  const float* const meanLeaving = spans.meanLeaving;
+  const float* const meanEntering = spans.meanEntering;
+  int64_t k = 0;
+  for (; k < steps; ++k) {
+    const double leavingTerm = *run.at;
+    const double meanOut = meanLeaving[k];
+    // Either value NaN or infinite makes the sum so: finite ones cannot overflow a double.
+    if (kLook && !std::isfinite(leavingTerm + meanOut)) break;
+    run.meanSum -= meanOut;
+    run.meanSum += double(meanEntering[k]);
+    const float mean = float(run.meanSum * perSample);
+    const double d = double(entering[k]) - double(mean);
+    const double enteringTerm = d * d;
+    *run.at = enteringTerm;
+    if (++run.at == ringEnd) run.at = deviations.terms;
+    run.deviations = (enteringTerm + run.deviations) - leavingTerm;
+    sums[k] = run.deviations;
+  }
+  End(run, means, deviations);
+  return k;
+}
+
+}  // namespace
+
+int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* entering, int64_t steps,
+                     bool lookAtLeaving, double* means) {
+  if (leaving != nullptr && entering != nullptr) {
+    return lookAtLeaving ? PrepareInside<true>(window, leaving, entering, steps, means)
+                         : PrepareInside<false>(window, leaving, entering, steps, means);
+  }
+  return lookAtLeaving ? PrepareAtEdges<true>(window, leaving, entering, steps, means)
+                       : PrepareAtEdges<false>(window, leaving, entering, steps, means);
+}
+
+int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                    int64_t steps, bool lookAtLeaving, double* sums) {
+  return lookAtLeaving ? StepsInsideOf<true>(means, deviations, spans, steps, sums)
+                       : StepsInsideOf<false>(means, deviations, spans, steps, sums);
+}
+
+int64_t StepsAtEdges(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                     bool leaves, int64_t steps, double* sums, int32_t* counts) {
+  RunState run = Begin(means, deviations);
+  double* const ringEnd = deviations.terms + deviations.slots;
+  int64_t k = 0;
+  for (; k < steps; ++k) {
+    const double leavingTerm = leaves ? *run.at : 0.0;
+    const double meanOut = spans.meanLeaving != nullptr ? double(spans.meanLeaving[k]) : 0.0;
+    if (!std::isfinite(leavingTerm + meanOut)) break;
+    if (spans.meanLeaving != nullptr) {
+      run.meanSum -= meanOut;
+      --run.meanCount;
+    }
+    if (spans.meanEntering != nullptr) {
+      run.meanSum += double(spans.meanEntering[k]);
+      ++run.meanCount;
+    }
+    const float mean = float(run.meanSum / double(run.meanCount));
+    if (leaves) --run.count;
+    double enteringTerm = 0.0;
+    if (spans.entering != nullptr) {
+      const double d = double(spans.entering[k]) - double(mean);
+      enteringTerm = d * d;
+      ++run.count;
+    }
+    *run.at = enteringTerm;
+    if (++run.at == ringEnd) run.at = deviations.terms;
+    run.deviations = (enteringTerm + run.deviations) - leavingTerm;
+    sums[k] = run.deviations;
+    counts[k] = run.count;
+  }
+  End(run, means, deviations);
+  return k;
+}
