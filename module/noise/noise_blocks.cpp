@@ -5,9 +5,13 @@
 
 #include <algorithm>
 
+#include "noise/block_windows.h"
 #include "noise/stretch_stream.h"
 
 namespace {
+
+// Whole windows whose values are formed together before they are written.
+constexpr int64_t kWindowsAtOnce = 64;
 
 constexpr auto kIdentity = [](float x, int64_t) { return double(x); };
 
@@ -48,9 +52,15 @@ class BlockPasses {
     const int64_t n = q_.n;
     const int64_t last = std::min(heldEnd_, q_.end - shown);
     if (w + shown < q_.start) return w;
-    for (; w >= held_ && w + n <= last; w += n) {
-      const float v = q_.value(HeldDeviations(w, n), q_.n);
-      std::fill_n(q_.output + w + shown, n, v);
+    if (w < held_ || w + n > last) return w;
+    const int64_t count = (last - w) / n;
+    for (int64_t done = 0; done < count;) {
+      float values[kWindowsAtOnce];
+      const int64_t windows = std::min<int64_t>(count - done, kWindowsAtOnce);
+      WindowValues(run_ + (w - held_), q_.n, windows, q_.value, values);
+      for (int64_t i = 0; i < windows; ++i, w += n)
+        std::fill_n(q_.output + w + shown, n, values[i]);
+      done += windows;
     }
     return w;
   }
@@ -58,8 +68,7 @@ class BlockPasses {
  private:
   // Deviations over count positions from w on, in the runs held, summed as SumSamples sums a run.
   double HeldDeviations(int64_t w, int64_t count) const {
-    const double mean = (0.0 + SumRun(meanRun_ + (w - held_), count, 0, kIdentity)) / double(count);
-    return 0.0 + SumRun(deviationRun_ + (w - held_), count, 0, DeviationFrom(mean));
+    return WindowDeviations(run_ + (w - held_), count);
   }
 
   // Readies the mean pass at w for the rest of the block that holds w and, when that holds the
@@ -73,8 +82,7 @@ class BlockPasses {
     int64_t same = steps;
     deviationPass_.MoveTo(w);
     if (!deviationPass_.Ready(reader_, same) || !deviationPass_.inside() || same != steps) return;
-    meanRun_ = meanPass_.samples();
-    deviationRun_ = deviationPass_.samples();
+    run_ = meanPass_.samples();
     heldEnd_ = w + steps;
   }
 
@@ -82,11 +90,11 @@ class BlockPasses {
   SourceReader& reader_;
   StretchStream meanPass_;
   StretchStream deviationPass_;
-  // Both passes hold the positions held_ .. heldEnd_ - 1 of one block, from these samples on.
+  // Both passes hold the positions held_ .. heldEnd_ - 1 of one block, whose samples from
+  // held_ on are these.
   int64_t held_ = 0;
   int64_t heldEnd_ = 0;
-  const float* meanRun_ = nullptr;
-  const float* deviationRun_ = nullptr;
+  const float* run_ = nullptr;
 };
 
 }  // namespace
