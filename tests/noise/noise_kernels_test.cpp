@@ -1,0 +1,443 @@
+// The Noise window arithmetic on its own, over spans of floats: the running sums that NaN and
+// infinities pass through, the output values (one at a time and in vector runs), whole block
+// windows, the sampling windows over runs of new samples, and the moving window's runs over
+// recorded data.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "noise/block_windows.h"
+#include "noise/moving_window.h"
+#include "noise/noise_value.h"
+#include "noise/running_sum.h"
+#include "noise/sampling_windows.h"
+#include "noise_oracle.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Same bits, where every NaN counts as one value.
+bool SameBits(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// What a sum of the values gives: NaN with a NaN or both infinities, else an infinity, else
+// the finite sum.
+double WindowSum(const std::deque<double>& window) {
+  long double sum = 0.0L;
+  for (double v : window) sum += v;
+  return double(sum);
+}
+
+::testing::AssertionResult SumAgrees(double expected, double actual) {
+  if (std::isnan(expected) ? std::isnan(actual) : expected == actual) {
+    return ::testing::AssertionSuccess();
+  }
+  if (std::isfinite(expected) &&
+      std::fabs(expected - actual) <= 1e-9 * (1.0 + std::fabs(expected))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
+}
+
+// A window of fixed length slid over a sequence: each step one value enters and the oldest
+// leaves (0 while the window fills); afresh sums the window as it stands after the step.
+TEST(NoiseRunningSum, NaNAndInfinitiesCountOnlyWhileInTheWindow) {
+  struct Case {
+    const char* name;
+    size_t window;
+    std::vector<double> values;
+  } const cases[] = {
+      {"finite", 3, {1, 2, 3, 4, 5, 6}},
+      {"NaN enters and leaves", 3, {1, 2, kNaN, 4, 5, 6, 7}},
+      {"infinity enters and leaves", 2, {1, kInf, 3, 4, 5}},
+      {"both infinities then one leaves", 3, {1, kInf, -kInf, 4, 5, 6, 7}},
+      {"NaN beside infinity", 4, {kInf, kNaN, 1, 2, 3, 4, 5, 6}},
+      {"several close together", 3, {kNaN, kNaN, kInf, 1, -kInf, 2, 3, 4, 5}},
+      {"one-sample window", 1, {1, kNaN, 2, kInf, 3}},
+      {"at the start", 2, {kNaN, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningSum sum;
+    std::deque<double> window;
+    for (size_t t = 0; t < c.values.size(); ++t) {
+      const double in = c.values[t];
+      double out = 0.0;
+      window.push_back(in);
+      if (window.size() > c.window) {
+        out = window.front();
+        window.pop_front();
+      }
+      ASSERT_TRUE(sum.Slide(in, out, [&](SplitSum& fresh) {
+        for (double v : window) fresh.Add(v);
+        return true;
+      }));
+      ASSERT_TRUE(SumAgrees(WindowSum(window), sum.Value())) << "step " << t;
+      bool finite = true;
+      for (double v : window) finite = finite && std::isfinite(v);
+      // Plain again, for the fast paths, once the window holds finite values alone.
+      if (finite) {
+        EXPECT_FALSE(sum.split()) << "step " << t;
+      }
+    }
+  }
+}
+
+TEST(NoiseRunningSum, AnEmptyWindowIsZeroAndAFailedFreshSumLeavesTheSum) {
+  RunningSum sum;
+  EXPECT_EQ(sum.Value(), 0.0);
+  EXPECT_FALSE(sum.split());
+  ASSERT_TRUE(sum.Slide(0.0, 0.0, [](SplitSum&) { return true; }));
+  EXPECT_EQ(sum.Value(), 0.0);
+
+  RunningSum held(5.0);
+  EXPECT_FALSE(held.Slide(1.0, kNaN, [](SplitSum& fresh) {
+    fresh.Add(100.0);
+    return false;
+  }));
+  EXPECT_EQ(held.Value(), 5.0);
+  EXPECT_FALSE(held.split());
+}
+
+TEST(NoiseRunningSum, SplitSumReadsWhatAddingEveryValueGives) {
+  struct Case {
+    std::vector<double> added;
+    std::vector<double> removed;
+    double expected;
+  } const cases[] = {
+      {{}, {}, 0.0},
+      {{1, 2}, {}, 3.0},
+      {{1, kNaN}, {}, kNaN},
+      {{1, kNaN}, {kNaN}, 1.0},
+      {{kInf, 2}, {}, kInf},
+      {{-kInf, 2}, {}, -kInf},
+      {{kInf, -kInf}, {}, kNaN},
+      {{kInf, -kInf, 3}, {-kInf}, kInf},
+      {{kInf, kInf, 3}, {kInf}, kInf},
+      {{kInf, kInf, 3}, {kInf, kInf}, 3.0},
+  };
+  for (const Case& c : cases) {
+    SplitSum sum;
+    for (double v : c.added) sum.Add(v);
+    for (double v : c.removed) sum.Remove(v);
+    EXPECT_TRUE(SumAgrees(c.expected, sum.Value()));
+    EXPECT_EQ(sum.AllFinite(), std::isfinite(c.expected) || c.added.empty());
+  }
+}
+
+TEST(NoiseValue, SumsBecomeStandardDeviationsOrPowers) {
+  struct Case {
+    double sum;
+    int32_t count;
+    bool power;
+    double scale;
+    float expected;
+  } const cases[] = {
+      {8.0, 2, false, 1.0, 2.0f},
+      {8.0, 2, false, 3.0, 6.0f},
+      {8.0, 2, true, 1.0, float(8.0 / (2 * 0.9765625))},
+      {8.0, 2, true, 2.0, float(16.0 / (2 * 0.9765625))},
+      {0.0, 5, false, 1.0, 0.0f},
+      {-1e-12, 5, false, 1.0, 0.0f},
+      {-1e-12, 5, true, 1.0, 0.0f},
+      {kInf, 3, false, 1.0, kInf},
+      {kInf, 3, true, 1.0, kInf},
+      {kNaN, 3, false, 1.0, kNaN},
+  };
+  for (const Case& c : cases) {
+    const NoiseValueForm form{c.power, c.scale};
+    EXPECT_TRUE(SameBits(form(c.sum, c.count), c.expected)) << c.sum << " over " << c.count;
+    // The factor form moves a value by no more than the last place of a float.
+    const float over = NoiseValuesOver(form, c.count)(c.sum);
+    if (std::isfinite(c.expected)) {
+      EXPECT_NEAR(over, c.expected, 1e-6 * std::fabs(c.expected));
+    } else {
+      EXPECT_TRUE(SameBits(over, c.expected));
+    }
+  }
+}
+
+// Vector runs give each sum the bits it gets alone, at every length (every tail) and for sums
+// that are negative, zero of either sign, tiny, huge, infinite or NaN.
+TEST(NoiseValue, RunsGiveTheBitsOfOneAtATime) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> uniform(-0.01, 100.0);
+  std::vector<double> sums(300);
+  for (double& s : sums) s = uniform(random);
+  const double special[] = {0.0, -0.0, -1e-300, 1e-310, 1e300, kInf, -kInf, kNaN};
+  for (size_t k = 0; k < std::size(special); ++k) sums[k * 7] = special[k];
+  for (bool power : {false, true}) {
+    const NoiseValuesOver values({power, 1.0}, 37);
+    for (int32_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 300}) {
+      std::vector<float> out(size_t(count) + 1, -7.0f);
+      values.Run(sums.data(), count, out.data());
+      for (int32_t k = 0; k < count; ++k) {
+        ASSERT_TRUE(SameBits(out[size_t(k)], values(sums[size_t(k)])))
+            << (power ? "power" : "sd") << ", count " << count << ", sum " << k;
+      }
+      EXPECT_EQ(out[size_t(count)], -7.0f) << "written past the run";
+    }
+  }
+}
+
+// Whole block windows, several at a time, give each window the bits it gets alone.
+TEST(NoiseBlockWindows, GroupsGiveTheBitsOfOneWindowAtATime) {
+  std::mt19937 random(4);
+  std::uniform_real_distribution<float> uniform(-3.0f, 3.0f);
+  std::vector<float> x(50 * 41);
+  for (float& v : x) v = 1000.0f + uniform(random);
+  x[17] = kNaN;
+  x[203] = kInf;
+  x[600] = -kInf;
+  for (bool power : {false, true}) {
+    const NoiseValueForm form{power, 1.0};
+    for (int32_t n = 1; n <= 41; ++n) {
+      for (int64_t count : {0, 1, 3, 4, 5, 9, 50}) {
+        std::vector<float> values(size_t(count) + 1, -7.0f);
+        WindowValues(x.data(), n, count, form, values.data());
+        for (int64_t i = 0; i < count; ++i) {
+          ASSERT_TRUE(SameBits(values[size_t(i)], form(WindowDeviations(x.data() + i * n, n), n)))
+              << "window " << n << ", count " << count << ", window " << i;
+        }
+        EXPECT_EQ(values[size_t(count)], -7.0f) << "written past the windows";
+      }
+    }
+  }
+}
+
+TEST(NoiseBlockWindows, AWindowsDeviationsAreFromItsOwnMean) {
+  const float x[] = {1, 3, 1, 3, 5, 5, 5, 5, 2};
+  EXPECT_EQ(WindowDeviations(x, 4), 4.0);
+  EXPECT_EQ(WindowDeviations(x + 4, 4), 0.0);
+  EXPECT_EQ(WindowDeviations(x + 8, 1), 0.0);
+}
+
+// The sampling windows over runs of new samples, with the state carried between runs as the
+// settings record carries it between calls.
+class SamplingWindows : public ::testing::Test {
+ protected:
+  std::vector<float> Push(const std::vector<float>& x, int32_t n, bool blockMode, bool power,
+                          const std::vector<size_t>& runs) {
+    std::vector<float> ring(size_t(n) + 1, 0.0f);
+    std::vector<float> means(size_t(n) + 1, 0.0f);
+    std::vector<float> out(x.size(), -7.0f);
+    SamplingWindowState state;
+    const NoiseValueForm form{power, 1.0};
+    size_t at = 0;
+    for (size_t k = 0; at < x.size(); ++k) {
+      const int32_t count = int32_t(std::min(runs[k % runs.size()], x.size() - at));
+      if (blockMode) {
+        SamplingBlockWindow window(ring.data(), n, form, state);
+        window.Push(x.data() + at, count, out.data() + at);
+        state = window.state();
+      } else {
+        SamplingMovingWindow window(ring.data(), means.data(), n, form, state);
+        window.Push(x.data() + at, count, out.data() + at);
+        state = window.state();
+      }
+      at += size_t(count);
+    }
+    return out;
+  }
+};
+
+TEST_F(SamplingWindows, AgreeWithTheDefinitionsThroughNaNAndInfinities) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+  std::vector<float> x(3000);
+  for (float& v : x) v = 10.0f + uniform(random);
+  for (auto [at, v] : {std::pair{30, kNaN}, {400, kInf}, {401, -kInf}, {402, kNaN}, {1500, kInf}}) {
+    x[size_t(at)] = v;
+  }
+  for (int32_t n : {1, 2, 3, 8, 64, 700}) {
+    for (int mode = 0; mode < 4; ++mode) {
+      const bool blockMode = mode & 1;
+      const bool power = mode & 2;
+      SCOPED_TRACE("window " + std::to_string(n) + (blockMode ? ", block" : ", moving") +
+                   (power ? ", power" : ""));
+      const std::vector<float> out = Push(x, n, blockMode, power, {1, 7, 300, 2, 1000});
+      const std::vector<double> oracle = SamplingOracle(x, n, blockMode, power);
+      for (size_t t = 0; t < x.size(); ++t) {
+        const double expected = oracle[t];
+        if (!std::isfinite(expected)) {
+          ASSERT_TRUE(SameBits(out[t], float(expected))) << "sample " << t;
+        } else {
+          ASSERT_NEAR(out[t], expected, 1e-4 * (power ? 10.0 : 3.0)) << "sample " << t;
+        }
+      }
+    }
+  }
+}
+
+// Finite samples give the same bits whatever runs they arrive in: one sample at a time, runs
+// that end at, inside and across window ends, and one long run.
+TEST_F(SamplingWindows, FiniteSamplesGiveTheSameBitsInAnyRuns) {
+  std::mt19937 random(6);
+  std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+  std::vector<float> x(20000);
+  for (float& v : x) v = 500.0f + uniform(random);
+  for (int32_t n : {2, 4, 5, 100, 4096}) {
+    for (int mode = 0; mode < 4; ++mode) {
+      const bool blockMode = mode & 1;
+      const bool power = mode & 2;
+      SCOPED_TRACE("window " + std::to_string(n) + (blockMode ? ", block" : ", moving"));
+      const std::vector<float> single = Push(x, n, blockMode, power, {1});
+      for (const std::vector<size_t>& runs :
+           {std::vector<size_t>{x.size()}, {size_t(n)}, {size_t(n) + 1, 3}, {1000}, {7, 300}}) {
+        const std::vector<float> out = Push(x, n, blockMode, power, runs);
+        for (size_t t = 0; t < x.size(); ++t) {
+          ASSERT_TRUE(SameBits(out[t], single[t])) << "runs of " << runs[0] << ", sample " << t;
+        }
+      }
+    }
+  }
+}
+
+// The moving window over recorded data, on one run of a stretch that starts at position 0 with
+// n = 5 centred (a = 2, b = 2, h = 2): the state after the first output, stepped by the runs.
+class MovingRuns : public ::testing::Test {
+ protected:
+  static constexpr int32_t kN = 5;
+
+  MovingRuns() : terms_(kN + 1, 0.0) {}
+
+  // The mean of the stretch samples in the mean window of i, [i - 2, i + 2].
+  float Mean(const std::vector<float>& x, int64_t i) const {
+    double sum = 0.0;
+    int32_t count = 0;
+    for (int64_t k = i - 2; k <= i + 2; ++k) {
+      if (k >= 0 && k < int64_t(x.size())) {
+        sum += x[size_t(k)];
+        ++count;
+      }
+    }
+    return float(sum / count);
+  }
+
+  // The state at output position p (its window [p - 2, p + 2] whole in x), as the first output
+  // leaves it: the mean window at C(p + 2), the terms of W(p) in their slots.
+  void Start(const std::vector<float>& x, int64_t p) {
+    means_ = MeanWindow();
+    double sum = 0.0;
+    for (int64_t k = p; k <= p + 4; ++k) sum += x[size_t(k)];
+    means_.sum.SetPlain(sum);
+    means_.count = kN;
+    double deviations = 0.0;
+    for (int64_t i = p - 2; i <= p + 2; ++i) {
+      const double d = double(x[size_t(i)]) - double(Mean(x, i));
+      terms_[size_t(i - (p - 2))] = d * d;
+      deviations += d * d;
+    }
+    windows_ = {terms_.data(), kN, 0, RunningSum(deviations), kN};
+  }
+
+  // The sum of squared deviations at position p, straight from the definition.
+  double Deviations(const std::vector<float>& x, int64_t p) const {
+    double sum = 0.0;
+    for (int64_t i = p - 2; i <= p + 2; ++i) {
+      const double d = double(x[size_t(i)]) - double(Mean(x, i));
+      sum += d * d;
+    }
+    return sum;
+  }
+
+  MeanWindow means_;
+  std::vector<double> terms_;
+  DeviationWindow windows_{nullptr, 0, 0, RunningSum(), 0};
+};
+
+TEST_F(MovingRuns, StepsInsideFollowTheDefinitionAndStopBeforeNaNLeaves) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> x(60);
+  for (float& v : x) v = 4.0f + uniform(random);
+  struct Case {
+    const char* name;
+    int64_t nanAt;  // -1: none
+    bool look;
+    int64_t steps;     // asked for, from position 3
+    int64_t expected;  // taken
+  } const cases[] = {
+      {"finite, unseen", -1, false, 5, 5},
+      {"finite, looking", -1, true, 40, 40},
+      // The NaN at 30 first leaves with the step of position 31: the mean window's sample 30
+      // and the term of position 28, whose mean held it.
+      {"NaN leaves", 30, true, 40, 31 - 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> y = x;
+    if (c.nanAt >= 0) y[size_t(c.nanAt)] = kNaN;
+    Start(y, 2);
+    // Step j (from position 3): the output window takes j + 2, the mean window slides from
+    // C(j + 1) to C(j + 2), whose sample j - 1 leaves and j + 4 enters.
+    const StepSpans spans{y.data() + 5, y.data() + 2, y.data() + 7};
+    std::vector<double> sums(size_t(c.steps));
+    const int64_t taken = StepsInside(means_, windows_, spans, c.steps, c.look, sums.data());
+    EXPECT_EQ(taken, c.expected);
+    for (int64_t k = 0; k < taken; ++k) {
+      const double expected = Deviations(y, 3 + k);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(sums[size_t(k)])) << "position " << 3 + k;
+      } else {
+        // The run's means are formed by a factor, the definition's by a division.
+        EXPECT_NEAR(sums[size_t(k)], expected, 1e-5) << "position " << 3 + k;
+      }
+    }
+    EXPECT_EQ(windows_.slot, int32_t(taken % kN));
+  }
+}
+
+TEST_F(MovingRuns, PreparedMeansAreTheMeanWindowsOfEachPosition) {
+  const std::vector<float> x = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (bool look : {false, true}) {
+    MeanWindow window;
+    window.sum.SetPlain(1 + 2 + 3 + 4 + 5);
+    window.count = 5;
+    std::vector<double> means(5, -1.0);
+    // Sliding from C(2) = [0, 4] to C(3), C(4), ...
+    EXPECT_EQ(PrepareMeans(window, x.data(), x.data() + 5, 5, look, means.data()), 5);
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(means[k], double(Mean(x, int64_t(k) + 3)));
+  }
+  // Near the stretch's start nothing leaves: the count grows with each entering sample.
+  MeanWindow growing;
+  growing.sum.SetPlain(1 + 2 + 3);
+  growing.count = 3;
+  std::vector<double> means(2);
+  EXPECT_EQ(PrepareMeans(growing, nullptr, x.data() + 3, 2, true, means.data()), 2);
+  EXPECT_EQ(growing.count, 5);
+  EXPECT_EQ(means[0], 2.5);
+  EXPECT_EQ(means[1], 3.0);
+  // A NaN about to leave stops a run that looks.
+  std::vector<float> y = x;
+  y[1] = kNaN;
+  MeanWindow stopped;
+  stopped.sum.SetPlain(15);
+  stopped.count = 5;
+  EXPECT_EQ(PrepareMeans(stopped, y.data(), y.data() + 5, 5, true, means.data()), 1);
+}
+
+TEST_F(MovingRuns, StepsAtEdgesCountOnlyTheStretch) {
+  // The stretch ends at position 9: steps past it take no entering sample, so the counts fall.
+  const std::vector<float> x = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+  Start(x, 2);
+  // Position 3's step leaves sample 0 and nothing enters the output window (null span).
+  const StepSpans spans{nullptr, x.data() + 2, nullptr};
+  std::vector<double> sums(3);
+  std::vector<int32_t> counts(3);
+  EXPECT_EQ(StepsAtEdges(means_, windows_, spans, true, 3, sums.data(), counts.data()), 3);
+  EXPECT_EQ(counts, (std::vector<int32_t>{4, 3, 2}));
+  EXPECT_EQ(means_.count, 2);
+  for (double s : sums) EXPECT_EQ(s, 0.0);
+}
+
+}  // namespace
