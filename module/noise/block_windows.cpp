@@ -2,10 +2,7 @@
 
 #include "framework/module_constants.h"
 #include "noise/stretch_stream.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "noise/value_lanes.h"
 
 namespace {
 
@@ -16,17 +13,17 @@ void WindowValuesOneByOne(const float* x, int32_t n, int64_t count, const NoiseV
   for (int64_t i = 0; i < count; ++i) values[i] = form(WindowDeviations(x + i * n, n), n);
 }
 
-#if defined(__x86_64__)
+#if RMSNOISE_AVX2_FORMS
 // Windows up to this length are done four at a time: longer ones spend their time summing.
 constexpr int32_t kShortWindow = 32;
 
 // Sample k of four windows n apart, one per lane.
-__attribute__((target("avx2"))) inline __m256d LaneSamples(const float* x, int32_t n) {
+RMSNOISE_AVX2 inline __m256d LaneSamples(const float* x, int32_t n) {
   return _mm256_cvtps_pd(_mm_setr_ps(x[0], x[n], x[2 * n], x[3 * n]));
 }
 
 // Samples k to k + 3 of four windows n apart: rows[m] holds sample k + m of each, one per lane.
-__attribute__((target("avx2"))) inline void LaneRows(const float* x, int32_t n, __m256d rows[4]) {
+RMSNOISE_AVX2 inline void LaneRows(const float* x, int32_t n, __m256d rows[4]) {
   __m128 first = _mm_loadu_ps(x);
   __m128 second = _mm_loadu_ps(x + n);
   __m128 third = _mm_loadu_ps(x + 2 * n);
@@ -39,7 +36,7 @@ __attribute__((target("avx2"))) inline void LaneRows(const float* x, int32_t n, 
 }
 
 template <bool kSquares>
-__attribute__((target("avx2"))) inline __m256d LaneTerm(__m256d v, __m256d mean) {
+RMSNOISE_AVX2 inline __m256d LaneTerm(__m256d v, __m256d mean) {
   if constexpr (!kSquares) return v;
   const __m256d d = _mm256_sub_pd(v, mean);
   return _mm256_mul_pd(d, d);
@@ -48,7 +45,7 @@ __attribute__((target("avx2"))) inline __m256d LaneTerm(__m256d v, __m256d mean)
 // Per lane, the sum over k < n of sample k, or of its squared deviation from mean, in four
 // partial sums, as SumRun adds them.
 template <bool kSquares>
-__attribute__((target("avx2"))) inline __m256d LaneSum(const float* x, int32_t n, __m256d mean) {
+RMSNOISE_AVX2 inline __m256d LaneSum(const float* x, int32_t n, __m256d mean) {
   __m256d p0 = _mm256_setzero_pd();
   __m256d p1 = p0;
   __m256d p2 = p0;
@@ -67,8 +64,7 @@ __attribute__((target("avx2"))) inline __m256d LaneSum(const float* x, int32_t n
 }
 
 // The values of four windows, as NoiseValueForm forms each.
-__attribute__((target("avx2"))) __m128 LaneValues(const float* x, int32_t n,
-                                                  const NoiseValueForm& form) {
+RMSNOISE_AVX2 __m128 LaneValues(const float* x, int32_t n, const NoiseValueForm& form) {
   const __m256d zero = _mm256_setzero_pd();
   const __m256d count = _mm256_set1_pd(double(n));
   const __m256d sums = LaneSum<false>(x, n, zero);
@@ -87,16 +83,12 @@ __attribute__((target("avx2"))) __m128 LaneValues(const float* x, int32_t n,
   return _mm256_cvtpd_ps(_mm256_andnot_pd(negative, value));
 }
 
-__attribute__((target("avx2"))) void WindowValuesFourAtATime(const float* x, int32_t n,
-                                                             int64_t count,
-                                                             const NoiseValueForm& form,
-                                                             float* values) {
+RMSNOISE_AVX2 void WindowValuesFourAtATime(const float* x, int32_t n, int64_t count,
+                                           const NoiseValueForm& form, float* values) {
   int64_t i = 0;
   for (; i + 4 <= count; i += 4) _mm_storeu_ps(values + i, LaneValues(x + i * n, n, form));
   WindowValuesOneByOne(x + i * n, n, count - i, form, values + i);
 }
-
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
@@ -111,8 +103,9 @@ double WindowDeviations(const float* x, int64_t n) {
 
 void WindowValues(const float* x, int32_t n, int64_t count, const NoiseValueForm& form,
                   float* values) {
-#if defined(__x86_64__)
-  if (kHasAvx2 && n <= kShortWindow) return WindowValuesFourAtATime(x, n, count, form, values);
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2() && n <= kShortWindow)
+    return WindowValuesFourAtATime(x, n, count, form, values);
 #endif
   WindowValuesOneByOne(x, n, count, form, values);
 }

@@ -1,5 +1,6 @@
 #include "noise/moving_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,18 +65,23 @@ void End(const RunState& run, MeanWindow& means, DeviationWindow& deviations) {
   deviations.slot = int32_t(run.at - deviations.terms);
 }
 
+// Outputs per chunk: the sums of a chunk are formed while the square roots of the one before
+// are still in flight.
+constexpr int64_t kChunk = 16;
+
+// The chain of running steps over count steps from step `from` of the run, each step's sum in
+// sums[from + k]; answers the steps taken.
 template <bool kLook>
-int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                      int64_t steps, double* sums) {
-  RunState run = Begin(means, deviations);
+int64_t ChainSteps(RunState& run, const DeviationWindow& deviations, const StepSpans& spans,
+                   double perSample, int64_t from, int64_t count, double* sums) {
   double* const ringEnd = deviations.terms + deviations.slots;
-  const double perSample = 1.0 / double(run.meanCount);
   // The spans in locals, which the stores to the ring and the sums cannot change.
-  const float* const entering = spans.entering;
-  const float* const meanLeaving = spans.meanLeaving;
-  const float* const meanEntering = spans.meanEntering;
+  const float* const entering = spans.entering + from;
+  const float* const meanLeaving = spans.meanLeaving + from;
+  const float* const meanEntering = spans.meanEntering + from;
+  double* const out = sums + from;
   int64_t k = 0;
-  for (; k < steps; ++k) {
+  for (; k < count; ++k) {
     const double leavingTerm = *run.at;
     const double meanOut = meanLeaving[k];
     // Either value NaN or infinite makes the sum so: finite ones cannot overflow a double.
@@ -88,7 +94,23 @@ int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const Step
     *run.at = enteringTerm;
     if (++run.at == ringEnd) run.at = deviations.terms;
     run.deviations = (enteringTerm + run.deviations) - leavingTerm;
-    sums[k] = run.deviations;
+    out[k] = run.deviations;
+  }
+  return k;
+}
+
+template <bool kLook>
+int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                      int64_t steps, const NoiseValuesOver& values, double* sums, float* out) {
+  RunState run = Begin(means, deviations);
+  const double perSample = 1.0 / double(run.meanCount);
+  int64_t k = 0;
+  while (k < steps) {
+    const int64_t chunk = std::min(kChunk, steps - k);
+    const int64_t taken = ChainSteps<kLook>(run, deviations, spans, perSample, k, chunk, sums);
+    values.Run(sums + k, int32_t(taken), out + k);
+    k += taken;
+    if (taken < chunk) break;
   }
   End(run, means, deviations);
   return k;
@@ -107,9 +129,10 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
 }
 
 int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                    int64_t steps, bool lookAtLeaving, double* sums) {
-  return lookAtLeaving ? StepsInsideOf<true>(means, deviations, spans, steps, sums)
-                       : StepsInsideOf<false>(means, deviations, spans, steps, sums);
+                    int64_t steps, bool lookAtLeaving, const NoiseValuesOver& values, double* sums,
+                    float* out) {
+  return lookAtLeaving ? StepsInsideOf<true>(means, deviations, spans, steps, values, sums, out)
+                       : StepsInsideOf<false>(means, deviations, spans, steps, values, sums, out);
 }
 
 int64_t StepsAtEdges(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,

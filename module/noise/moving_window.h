@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "noise/noise_value.h"
 #include "noise/running_sum.h"
 
 // The sum and count of the stretch samples in a mean window.
@@ -65,11 +66,14 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
                      bool lookAtLeaving, double* means);
 
 // Running steps over a run where every stream lies in the stretch and a term leaves at each
-// step: the counts stay, and the mean's division is made once. sums[k] is the sum of squared
-// deviations after step k, over deviations.count samples. With lookAtLeaving the run stops
-// before a NaN or infinite value would leave either sum; answers the steps taken.
+// step: the counts stay, and the mean's division is made once. out[k] is the value of the sum of
+// squared deviations after step k, over deviations.count samples; sums is room for the steps'
+// sums. The values are formed a chunk at a time with vector instructions, between the steps,
+// so that their square roots overlap with the sums. With lookAtLeaving the run stops before a NaN
+// or infinite value would leave either sum; answers the steps taken.
 int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                    int64_t steps, bool lookAtLeaving, double* sums);
+                    int64_t steps, bool lookAtLeaving, const NoiseValuesOver& values, double* sums,
+                    float* out);
 
 // Running steps over a run near the stretch's bounds, where a span may be null and no term
 // leaves unless leaves: counts[k] is the count of sums[k]. The run stops before a NaN or

@@ -179,9 +179,7 @@ class MovingWindows {
       const bool unseen = steps <= window_ && std::isfinite(means_.sum.plain()) &&
                           std::isfinite(deviations_.sum.plain());
       const NoiseValuesOver values(request_.value, deviations_.count);
-      const int64_t done = StepsInside(means_, deviations_, spans, steps, !unseen, sums);
-      values.Run(sums, int32_t(done), output);
-      return done;
+      return StepsInside(means_, deviations_, spans, steps, !unseen, values, sums, output);
     }
     int32_t counts[kLongestRun];
     const int64_t done = StepsAtEdges(means_, deviations_, spans, leaves, steps, sums, counts);

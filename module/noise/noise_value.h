@@ -38,6 +38,10 @@ class NoiseValuesOver {
   // instructions: the same bits as one at a time.
   void Run(const double* sums, int32_t count, float* out) const;
 
+  bool power() const { return power_; }
+  double factor() const { return factor_; }
+  double scale() const { return scale_; }
+
   // The value for an output kind known where it is formed. A sum that rounding has made
   // negative gives 0, as the factor and the scale are positive; the test does not branch.
   template <bool kPower>

@@ -382,17 +382,21 @@ TEST_F(MovingRuns, StepsInsideFollowTheDefinitionAndStopBeforeNaNLeaves) {
     // C(j + 1) to C(j + 2), whose sample j - 1 leaves and j + 4 enters.
     const StepSpans spans{y.data() + 5, y.data() + 2, y.data() + 7};
     std::vector<double> sums(size_t(c.steps));
-    const int64_t taken = StepsInside(means_, windows_, spans, c.steps, c.look, sums.data());
+    std::vector<float> out(size_t(c.steps) + 1, -7.0f);
+    const NoiseValuesOver values({true, 1.0}, kN);
+    const int64_t taken =
+        StepsInside(means_, windows_, spans, c.steps, c.look, values, sums.data(), out.data());
     EXPECT_EQ(taken, c.expected);
     for (int64_t k = 0; k < taken; ++k) {
       const double expected = Deviations(y, 3 + k);
       if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(sums[size_t(k)])) << "position " << 3 + k;
+        EXPECT_TRUE(std::isnan(out[size_t(k)])) << "position " << 3 + k;
       } else {
         // The run's means are formed by a factor, the definition's by a division.
-        EXPECT_NEAR(sums[size_t(k)], expected, 1e-5) << "position " << 3 + k;
+        EXPECT_NEAR(out[size_t(k)], values(expected), 1e-5) << "position " << 3 + k;
       }
     }
+    EXPECT_EQ(out[size_t(taken)], -7.0f) << "written past the steps taken";
     EXPECT_EQ(windows_.slot, int32_t(taken % kN));
   }
 }

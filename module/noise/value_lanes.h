@@ -1,0 +1,41 @@
+// Noise values of sums several at a time: two lanes with SSE2 (every x86 build), four with AVX2
+// (x86-64, chosen at run time; framework/vector_forms.h). Square roots, products and conversions to
+// float are correctly rounded whatever the width, and the zero for a negative sum is a mask, so
+// each lane gives the bits that NoiseValuesOver::Of gives.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "framework/vector_forms.h"
+
+struct TwoLanes {
+  static constexpr int32_t kWidth = 2;
+
+  // out[0..1] for sums[0..1]: a negative sum becomes 0, then s * factor for a power, or
+  // sqrt(s * factor) * scale for a standard deviation.
+  template <bool kPower>
+  static void Form(const double* sums, double factor, double scale, float* out) {
+    const __m128d v = _mm_loadu_pd(sums);
+    const __m128d s = _mm_andnot_pd(_mm_cmplt_pd(v, _mm_setzero_pd()), v);
+    __m128d value = _mm_mul_pd(s, _mm_set1_pd(factor));
+    if constexpr (!kPower) value = _mm_mul_pd(_mm_sqrt_pd(value), _mm_set1_pd(scale));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(value));
+  }
+};
+
+#if RMSNOISE_AVX2_FORMS
+struct FourLanes {
+  static constexpr int32_t kWidth = 4;
+
+  template <bool kPower>
+  RMSNOISE_AVX2 static void Form(const double* sums, double factor, double scale, float* out) {
+    const __m256d v = _mm256_loadu_pd(sums);
+    const __m256d s = _mm256_andnot_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), v);
+    __m256d value = _mm256_mul_pd(s, _mm256_set1_pd(factor));
+    if constexpr (!kPower) value = _mm256_mul_pd(_mm256_sqrt_pd(value), _mm256_set1_pd(scale));
+    _mm_storeu_ps(out, _mm256_cvtpd_ps(value));
+  }
+};
+#endif
