@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <system_error>
 
 #include "cli_error.h"
 #include "commands/outputs.h"
+#include "engine/workers.h"
 #include "io/recording_source.h"
 #ifdef MODHOST_NATIVE_FEATURES
 #include "plot/plot.h"
@@ -103,6 +106,33 @@ FileResult RunOne(const ComputeRequest& given, const ComputeMode& mode, bool tim
   }
   result.seconds = Seconds(Clock::now() - begin);
   result.result = "ok";
+  return result;
+}
+
+// A worker's result and what it printed, for the process that gathers them.
+std::string EncodeResult(const FileResult& result, const std::string& printed) {
+  std::ostringstream out;
+  out.precision(17);
+  out << result.channels << " " << result.samples << " " << result.seconds << " "
+      << int(result.failed) << " " << result.file.size() << " " << result.result.size() << "\n"
+      << result.file << result.result << printed;
+  return out.str();
+}
+
+FileResult DecodeResult(const std::string& encoded, std::string& printed) {
+  std::istringstream in(encoded);
+  FileResult result;
+  int failed = 0;
+  size_t fileSize = 0, resultSize = 0;
+  in >> result.channels >> result.samples >> result.seconds >> failed >> fileSize >> resultSize;
+  in.get();
+  result.failed = failed != 0;
+  result.file.resize(fileSize);
+  in.read(result.file.data(), std::streamsize(fileSize));
+  result.result.resize(resultSize);
+  in.read(result.result.data(), std::streamsize(resultSize));
+  printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) throw CliError("a worker's answer was cut short");
   return result;
 }
 
@@ -214,46 +244,97 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
       request.namePatterns.empty() ? std::vector<std::string>{"{name}.{function}.{ext}"}
                                    : request.namePatterns;
   const std::string function = Lower(FunctionLabel(request.plan.choice.function));
-  std::vector<FileResult> results;
+  uint64_t totalWeight = 0;
+  std::vector<uint64_t> weights;
+  for (const BatchInput& input : inputs) {
+    std::error_code failed;
+    const uintmax_t size = fs::file_size(input.path, failed);
+    weights.push_back(failed ? 1 : uint64_t(size) + 1);
+    totalWeight += weights.back();
+  }
+  BatchProgress batchProgress(progress, totalWeight);
+
+  // Each recording with its outputs; those newer than their recording are skipped.
+  std::vector<ComputeRequest> ones;
+  std::vector<FileResult> results(inputs.size());
+  std::vector<size_t> toRun;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    const BatchInput& input = inputs[i];
-    const Clock::time_point begin = Clock::now();
     ComputeRequest one = request;
-    one.input = input.path.string();
+    one.input = inputs[i].path.string();
     one.outputs.clear();
-    const fs::path folder = fs::path(request.outputDir) / input.folder;
+    const fs::path folder = fs::path(request.outputDir) / inputs[i].folder;
     for (const std::string& pattern : patterns) {
-      one.outputs.push_back((folder / Expanded(pattern, input.path, function)).string());
+      one.outputs.push_back((folder / Expanded(pattern, inputs[i].path, function)).string());
     }
+    results[i].file = one.input;
+    if (!request.force && UpToDate(inputs[i].path, one.outputs)) {
+      results[i].result = "skipped: its outputs are newer than it";
+    } else {
+      toRun.push_back(i);
+    }
+    ones.push_back(std::move(one));
+  }
+
+  auto runFile = [&](size_t i, std::ostream& out, ProgressSink& shown) {
+    const ComputeRequest& one = ones[i];
+    const Clock::time_point begin = Clock::now();
     FileResult result;
     result.file = one.input;
     try {
-      if (!request.force && UpToDate(input.path, one.outputs)) {
-        result.result = "skipped: its outputs are newer than it";
-      } else {
-        std::error_code failed;
-        fs::create_directories(folder, failed);
-        if (failed)
-          throw CliError(folder.string() + ": cannot make the folder: " + failed.message());
-        CheckOutputs(one);
-        progress.advance(
-            "recording " + std::to_string(i + 1) + " of " + std::to_string(inputs.size()), i,
-            inputs.size());
-        result = RunOne(one, mode, timing, context.out, progress);
-      }
+      const fs::path folder = fs::path(one.outputs.front()).parent_path();
+      std::error_code failed;
+      fs::create_directories(folder, failed);
+      if (failed) throw CliError(folder.string() + ": cannot make the folder: " + failed.message());
+      CheckOutputs(one);
+      result = RunOne(one, mode, timing, out, shown);
     } catch (const Aborted&) {
       throw;
     } catch (const std::exception& error) {
-      progress.finish();
+      shown.finish();
       // The reason without the file's name, which the row gives.
       std::string reason = error.what();
       if (reason.rfind(one.input + ": ", 0) == 0) reason.erase(0, one.input.size() + 2);
       result.failed = true;
       result.result = "failed: " + reason;
-      context.out << "failed " << one.input << ": " << reason << "\n";
+      out << "failed " << one.input << ": " << reason << "\n";
     }
     result.seconds = Seconds(Clock::now() - begin);
-    results.push_back(result);
+    return result;
+  };
+
+  if (request.jobs > 1 && toRun.size() > 1) {
+    // Recordings side by side, one process each, their channels in that process.
+    for (ComputeRequest& one : ones) one.jobs = 1;
+    size_t finished = 0;
+    progress.advance("computing " + std::to_string(toRun.size()) + " recordings", 0, toRun.size());
+    RunEachInWorkers(
+        toRun.size(), request.jobs,
+        [&](size_t k) {
+          std::ostringstream out;
+          NoProgress none;
+          const FileResult result = runFile(toRun[k], out, none);
+          return EncodeResult(result, out.str());
+        },
+        [&](size_t k, std::optional<std::string> answer, const std::string& reason) {
+          FileResult& result = results[toRun[k]];
+          if (answer) {
+            std::string printed;
+            result = DecodeResult(*answer, printed);
+            context.out << printed;
+          } else {
+            result.failed = true;
+            result.result = "failed: " + reason;
+            context.out << "failed " << result.file << ": " << reason << "\n";
+          }
+          progress.advance("computing " + std::to_string(toRun.size()) + " recordings", ++finished,
+                           toRun.size());
+        });
+    progress.finish();
+  } else {
+    for (size_t i : toRun) {
+      batchProgress.beginFile(i + 1, inputs.size(), inputs[i].path.filename().string(), weights[i]);
+      results[i] = runFile(i, context.out, batchProgress);
+    }
   }
   PrintSummary(context.out, results);
   const bool anyFailed =

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace modhost {
@@ -38,6 +39,37 @@ void TerminalProgress::show(bool now) {
                done_ * 100 / total_, kSpinner[spin_ % 4]);
   std::fflush(stderr);
   shown_ = true;
+}
+
+BatchProgress::BatchProgress(ProgressSink& inner, uint64_t totalWeight)
+    : inner_(inner),
+      totalWeight_(std::max<uint64_t>(1, totalWeight)),
+      begin_(std::chrono::steady_clock::now()) {}
+
+void BatchProgress::beginFile(size_t number, size_t count, const std::string& name,
+                              uint64_t weight) {
+  doneWeight_ += fileWeight_;
+  fileWeight_ = weight;
+  prefix_ =
+      "recording " + std::to_string(number) + " of " + std::to_string(count) + " (" + name + ")";
+}
+
+void BatchProgress::advance(const std::string& task, size_t done, size_t total) {
+  const double part = total == 0 ? 0 : double(done) / double(total);
+  const double whole = (double(doneWeight_) + part * double(fileWeight_)) / double(totalWeight_);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
+  std::string left;
+  if (whole > 0.01)
+    left = ", about " + DurationText(elapsed * (1 - whole) / whole) + " left in all";
+  inner_.advance(prefix_ + left + ": " + task, done, total);
+}
+
+std::string DurationText(double seconds) {
+  const long whole = long(seconds + 0.5);
+  if (whole < 60) return std::to_string(whole) + " s";
+  if (whole < 3600) return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+  return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
 }
 
 }  // namespace modhost

@@ -1,6 +1,7 @@
 #include "engine/workers.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -219,6 +220,97 @@ void ComputeInWorkers(size_t sources, size_t jobs, const WorkerJob& job, Recordi
     }
   } catch (...) {
     StopWorkers(workers);
+    throw;
+  }
+}
+
+void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string(size_t)>& work,
+                      const std::function<void(size_t, std::optional<std::string>,
+                                               const std::string& reason)>& done) {
+  struct Running {
+    size_t index;
+    pid_t pid;
+    int fd;
+    std::string answer;
+  };
+  std::vector<Running> running;
+  auto stopAll = [&] {
+    for (Running& r : running) {
+      kill(r.pid, SIGTERM);
+      close(r.fd);
+      waitpid(r.pid, nullptr, 0);
+    }
+    running.clear();
+  };
+  size_t next = 0;
+  std::fflush(nullptr);
+  try {
+    while (next < count || !running.empty()) {
+      while (next < count && running.size() < std::max<size_t>(1, jobs)) {
+        StopIfAborted();
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+          throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+          close(ends[0]);
+          close(ends[1]);
+          throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+        }
+        if (pid == 0) {
+          close(ends[0]);
+          for (const Running& other : running) close(other.fd);
+          int status = 0;
+          try {
+            const std::string answer = work(next);
+            WriteAll(ends[1], answer.data(), answer.size());
+          } catch (const Aborted&) {
+            status = 130;
+          } catch (...) {
+            status = 1;
+          }
+          _exit(status);
+        }
+        close(ends[1]);
+        running.push_back({next++, pid, ends[0], {}});
+      }
+      std::vector<pollfd> watched;
+      for (const Running& r : running) watched.push_back({r.fd, POLLIN, 0});
+      if (poll(watched.data(), watched.size(), -1) < 0) {
+        if (errno != EINTR)
+          throw CliError(std::string("cannot wait for workers: ") + strerror(errno));
+        StopIfAborted();
+        continue;
+      }
+      for (size_t w = watched.size(); w-- > 0;) {
+        if (watched[w].revents == 0) continue;
+        Running& r = running[w];
+        char buffer[65536];
+        const ssize_t got = ::read(r.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got > 0) {
+          r.answer.append(buffer, size_t(got));
+          continue;
+        }
+        close(r.fd);
+        int status = 0;
+        waitpid(r.pid, &status, 0);
+        const Running ended = r;
+        running.erase(running.begin() + long(w));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 130) throw Aborted();
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          done(ended.index, ended.answer, {});
+        } else if (WIFSIGNALED(status)) {
+          done(ended.index, std::nullopt,
+               std::string("its worker ended by ") + strsignal(WTERMSIG(status)));
+        } else {
+          done(ended.index, std::nullopt, "its worker failed");
+        }
+      }
+    }
+  } catch (...) {
+    stopAll();
     throw;
   }
 }

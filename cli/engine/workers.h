@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/progress.h"
@@ -25,6 +27,14 @@ using WorkerJob =
 // for progress. Throws the first worker's failure, Aborted when the user stops the run.
 void ComputeInWorkers(size_t sources, size_t jobs, const WorkerJob& job, RecordingSink& out,
                       bool withLoaded, int64_t samples, ProgressSink& progress);
+
+// Runs work(0) .. work(count - 1), each in a worker process of its own, at most `jobs` at a
+// time. Each answer reaches done(i, answer) in this process as its worker ends; a worker that
+// ends without one (killed, crashed) gives none, with the reason. Throws Aborted, once every
+// worker has ended, when the user stops the run.
+void RunEachInWorkers(
+    size_t count, size_t jobs, const std::function<std::string(size_t)>& work,
+    const std::function<void(size_t, std::optional<std::string>, const std::string& reason)>& done);
 
 // The number of cores this process may use.
 size_t AvailableCores();

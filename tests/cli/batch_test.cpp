@@ -85,30 +85,36 @@ TEST_F(Batch, ADamagedRecordingIsReportedAndTheOthersAreWrittenOnce) {
   fs::copy_file(modhost::DemoRecordingPath(), Path("in/deeper/b.edf"));
   WriteFile("in/bad.edf", Bytes("in/a.edf").substr(0, 300));
   WriteFile("in/notes.txt", "not a recording");
-  const std::vector<std::string> args = {
-      Path("in"), "--recursive",           "--output-dir", Path("out"),
-      "--name",   "{name}.{function}.csv", "--jobs",       "2"};
-  EXPECT_EQ(Run(modhost::RunCompute, args), 1);
-  const std::string first = Printed();
-  EXPECT_NE(first.find("failed " + Path("in/bad.edf") + ": not a valid EDF"), std::string::npos)
-      << first;
-  EXPECT_TRUE(fs::exists(Path("out/a.rms.csv")));
-  EXPECT_TRUE(fs::exists(Path("out/deeper/b.rms.csv")));
-  EXPECT_FALSE(fs::exists(Path("out/bad.rms.csv")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 2)
-      << "a.rms.csv and the folder deeper, no temporary file";
-  const auto written = fs::last_write_time(Path("out/a.rms.csv"));
+  // One recording after another, and side by side in worker processes.
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string(jobs) + " jobs");
+    const std::string out = Path(std::string("out") + jobs);
+    const std::vector<std::string> args = {Path("in"), "--recursive", "--output-dir",
+                                           out,        "--name",      "{name}.{function}.csv",
+                                           "--jobs",   jobs};
+    EXPECT_EQ(Run(modhost::RunCompute, args), 1);
+    const std::string first = Printed();
+    EXPECT_NE(first.find("failed " + Path("in/bad.edf") + ": not a valid EDF"), std::string::npos)
+        << first;
+    EXPECT_TRUE(fs::exists(out + "/a.rms.csv"));
+    EXPECT_TRUE(fs::exists(out + "/deeper/b.rms.csv"));
+    EXPECT_FALSE(fs::exists(out + "/bad.rms.csv"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2)
+        << "a.rms.csv and the folder deeper, no temporary file";
+    const auto written = fs::last_write_time(out + "/a.rms.csv");
 
-  EXPECT_EQ(Run(modhost::RunCompute, args), 1);
-  const std::string again = Printed();
-  EXPECT_EQ(again.find("wrote"), std::string::npos) << again;
-  EXPECT_NE(again.find("skipped"), std::string::npos) << again;
-  EXPECT_EQ(fs::last_write_time(Path("out/a.rms.csv")), written);
+    EXPECT_EQ(Run(modhost::RunCompute, args), 1);
+    const std::string again = Printed();
+    EXPECT_EQ(again.find("wrote"), std::string::npos) << again;
+    EXPECT_NE(again.find("skipped"), std::string::npos) << again;
+    EXPECT_EQ(fs::last_write_time(out + "/a.rms.csv"), written);
 
-  std::vector<std::string> forced = args;
-  forced.push_back("--force");
-  EXPECT_EQ(Run(modhost::RunCompute, forced), 1);
-  EXPECT_NE(Printed().find("wrote " + Path("out/deeper/b.rms.csv")), std::string::npos);
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    EXPECT_EQ(Run(modhost::RunCompute, forced), 1);
+    EXPECT_NE(Printed().find("wrote " + out + "/deeper/b.rms.csv"), std::string::npos);
+  }
+  EXPECT_EQ(Bytes("out1/a.rms.csv"), Bytes("out2/a.rms.csv"));
 }
 
 TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
