@@ -6,8 +6,6 @@
 // state when a service throws while they hold them (fault_run.h); the walk counts those points.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "fault_run.h"
 #include "hostkit/dialog_script.h"
 
@@ -18,9 +16,11 @@ using hostkit::Function;
 struct DialogCase {
   const char* name;
   Function function;
+  FaultPoints points;  // the service calls of both dialogs and of the messages that OK sent
 };
 
-const DialogCase kCases[] = {{"RMS", Function::RMS}, {"Noise", Function::Noise}};
+const DialogCase kCases[] = {{"RMS", Function::RMS, {0, 0, 0, 155}},
+                             {"Noise", Function::Noise, {0, 0, 0, 182}}};
 
 // The source popup to channel 1, the custom window of 3 s, moving windows, computed data, OK.
 constexpr const char* kScript =
@@ -71,8 +71,8 @@ class DialogFaults : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(DialogFaults, EveryPointOfBothDialogs) {
   const DialogCase& c = GetParam();
   for (Fault fault : kAllFaults) {
-    const int points = WalkPoints<Outcome>(
-        fault, [&](FaultRun& run) { return RunDialogs(run, c.function); },
+    WalkPoints<Outcome>(
+        fault, c.points, [&](FaultRun& run) { return RunDialogs(run, c.function); },
         [&](int, const Outcome& counted, const RunRecord& countedRecord, const Outcome& faulted,
             const RunRecord& record) {
           ASSERT_TRUE(counted.confirmed);
@@ -86,7 +86,6 @@ TEST_P(DialogFaults, EveryPointOfBothDialogs) {
           EXPECT_TRUE(SameMessages(faulted.sentAgain, counted.sent))
               << "the dialog run again sends other messages";
         });
-    std::printf("%s: %d points of %s\n", c.name, points, FaultName(fault).c_str());
   }
 }
 

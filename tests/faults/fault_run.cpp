@@ -25,6 +25,20 @@ std::string FaultName(Fault fault) {
   return "?";
 }
 
+int FaultPoints::Of(Fault fault) const {
+  switch (fault) {
+    case Fault::Allocation:
+      return allocation;
+    case Fault::Fetch:
+      return fetch;
+    case Fault::Abort:
+      return abort;
+    case Fault::Throw:
+      break;
+  }
+  return throws;
+}
+
 void PrintTo(Fault fault, std::ostream* out) {
   *out << FaultName(fault);
 }

@@ -20,6 +20,16 @@ enum class Fault {
 
 inline constexpr Fault kAllFaults[] = {Fault::Allocation, Fault::Fetch, Fault::Abort, Fault::Throw};
 
+// How many points of each fault a run passes.
+struct FaultPoints {
+  int allocation = 0;
+  int fetch = 0;
+  int abort = 0;
+  int throws = 0;
+
+  int Of(Fault fault) const;
+};
+
 std::string FaultName(Fault fault);
 void PrintTo(Fault fault, std::ostream* out);
 
@@ -109,13 +119,14 @@ struct RunRecord {
 };
 RunRecord RecordOf(FaultRun& run);
 
-// Walks k over every point of a run: run(faultRun) once to count the points, then once per
-// point, each in a host of its own; check(k, counted outcome, its record, faulted outcome, its
-// record) after each. Every run must leave the toolbox as it found it (but for what a throw
-// leaves, above), a run with a point failing must reach that point, and only a throw may leave
-// breaches, of the kinds above. Answers the number of points.
+// Walks k over every point of a run: run(faultRun) once to count the points, which must be the
+// expected ones, then once per point, each in a host of its own; check(k, counted outcome, its
+// record, faulted outcome, its record) after each. Every run must leave the toolbox as it found
+// it (but for what a throw leaves, above), a run with a point failing must reach that point, and
+// only a throw may leave breaches, of the kinds above.
 template <class Outcome, class Run, class Check>
-int WalkPoints(Fault fault, Run run, Check check, const WalkOptions& options = {}) {
+void WalkPoints(Fault fault, const FaultPoints& expected, Run run, Check check,
+                const WalkOptions& options = {}) {
   const auto walk = [&](int k, Outcome& outcome) {
     const ToolboxLoad before = ToolboxLoad::Now();
     RunRecord record;
@@ -132,6 +143,9 @@ int WalkPoints(Fault fault, Run run, Check check, const WalkOptions& options = {
   EXPECT_EQ(countedRecord.left, ToolboxLoad{}) << "left behind by the run without faults";
   for (const std::string& breach : countedRecord.breachesWhileArmed) ADD_FAILURE() << breach;
   for (const std::string& breach : countedRecord.breachesAfter) ADD_FAILURE() << breach;
+  // A walk over fewer points than expected checks less than it seems to: polls, fetches or
+  // service calls came or went.
+  EXPECT_EQ(countedRecord.points, expected.Of(fault)) << "points of " << FaultName(fault);
   for (int k = 1; k <= countedRecord.points; ++k) {
     SCOPED_TRACE(FaultName(fault) + " " + std::to_string(k) + " of " +
                  std::to_string(countedRecord.points));
@@ -149,7 +163,6 @@ int WalkPoints(Fault fault, Run run, Check check, const WalkOptions& options = {
     check(k, counted, countedRecord, faulted, record);
     if (::testing::Test::HasFatalFailure()) break;
   }
-  return countedRecord.points;
 }
 
 // After a throw: the reports are those that the run without faults made before it, then the

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 
 #include "abi/settings.h"
@@ -32,21 +31,26 @@ struct RecordedCase {
   bool ownSource;
   int16_t start;
   int16_t end;
+  FaultPoints points;
 };
 
 void PrintTo(const RecordedCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// The points: only Noise's moving windows allocate (their ring of means); a request fetches the
+// blocks its cursors read in, the own channel's requested block excepted; moving windows poll
+// for an abort every 100 outputs in RMS and every 128 in Noise; the service calls of the whole
+// request.
 const RecordedCase kCases[] = {
-    {"RMS_blocks_of_another_channel", Function::RMS, true, false, 0, 256},
-    {"RMS_moving_of_another_channel", Function::RMS, false, false, 0, 256},
-    {"RMS_blocks_of_its_own_channel", Function::RMS, true, true, 37, 230},
-    {"RMS_moving_of_its_own_channel", Function::RMS, false, true, 37, 230},
-    {"Noise_blocks_of_another_channel", Function::Noise, true, false, 0, 256},
-    {"Noise_moving_of_another_channel", Function::Noise, false, false, 0, 256},
-    {"Noise_blocks_of_its_own_channel", Function::Noise, true, true, 37, 230},
-    {"Noise_moving_of_its_own_channel", Function::Noise, false, true, 37, 230},
+    {"RMS_blocks_of_another_channel", Function::RMS, true, false, 0, 256, {0, 3, 0, 23}},
+    {"RMS_moving_of_another_channel", Function::RMS, false, false, 0, 256, {0, 5, 2, 36}},
+    {"RMS_blocks_of_its_own_channel", Function::RMS, true, true, 37, 230, {0, 1, 0, 16}},
+    {"RMS_moving_of_its_own_channel", Function::RMS, false, true, 37, 230, {0, 0, 2, 18}},
+    {"Noise_blocks_of_another_channel", Function::Noise, true, false, 0, 256, {0, 6, 0, 34}},
+    {"Noise_moving_of_another_channel", Function::Noise, false, false, 0, 256, {1, 8, 1, 46}},
+    {"Noise_blocks_of_its_own_channel", Function::Noise, true, true, 37, 230, {0, 2, 0, 22}},
+    {"Noise_moving_of_its_own_channel", Function::Noise, false, true, 37, 230, {1, 3, 1, 34}},
 };
 
 // Channel 1 a raw source, channel 2 the function, each with samples of their own; the source's
@@ -247,13 +251,12 @@ class RecordedFaults : public ::testing::TestWithParam<RecordedCase> {};
 TEST_P(RecordedFaults, EveryPointOfARequest) {
   const RecordedCase& c = GetParam();
   for (Fault fault : kAllFaults) {
-    const int points = WalkPoints<Outcome>(
-        fault, [&](FaultRun& run) { return RunRequest(run, c); },
+    WalkPoints<Outcome>(
+        fault, c.points, [&](FaultRun& run) { return RunRequest(run, c); },
         [&](int k, const Outcome& counted, const RunRecord& countedRecord, const Outcome& faulted,
             const RunRecord& record) {
           CheckFaulted(c, fault, k, counted, countedRecord, faulted, record);
         });
-    std::printf("%s: %d points of %s\n", c.name, points, FaultName(fault).c_str());
   }
 }
 

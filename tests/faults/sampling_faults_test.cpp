@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 
 #include "abi/settings.h"
@@ -20,13 +19,16 @@ struct SamplingCase {
   const char* name;
   Function function;
   bool blockMode;
+  FaultPoints points;
 };
 
+// The points: one ring each, two for Noise's moving windows; no fetch and no poll; the service
+// calls of the whole session.
 const SamplingCase kCases[] = {
-    {"RMS_blocks", Function::RMS, true},
-    {"RMS_moving", Function::RMS, false},
-    {"Noise_blocks", Function::Noise, true},
-    {"Noise_moving", Function::Noise, false},
+    {"RMS_blocks", Function::RMS, true, {1, 0, 0, 6}},
+    {"RMS_moving", Function::RMS, false, {1, 0, 0, 6}},
+    {"Noise_blocks", Function::Noise, true, {1, 0, 0, 5}},
+    {"Noise_moving", Function::Noise, false, {2, 0, 0, 7}},
 };
 
 constexpr int16_t kBufferLength = 128;
@@ -89,8 +91,8 @@ TEST_P(SamplingFaults, EveryPointOfASession) {
   const std::vector<float> samples = Samples();
   const std::vector<float> withoutRing = WithoutRing(c, samples);
   for (Fault fault : kAllFaults) {
-    const int points = WalkPoints<Outcome>(
-        fault, [&](FaultRun& run) { return RunSession(run, c, samples); },
+    WalkPoints<Outcome>(
+        fault, c.points, [&](FaultRun& run) { return RunSession(run, c, samples); },
         [&](int k, const Outcome& counted, const RunRecord& countedRecord, const Outcome& faulted,
             const RunRecord& record) {
           ASSERT_NE(counted.outputs, withoutRing) << "the session must show its rings";
@@ -109,7 +111,6 @@ TEST_P(SamplingFaults, EveryPointOfASession) {
             ExpectReportsAfterAThrow(countedRecord, record);
           }
         });
-    std::printf("%s: %d points of %s\n", c.name, points, FaultName(fault).c_str());
   }
 }
 

@@ -21,13 +21,15 @@ struct SettingsCase {
   const char* name;
   Function function;
   bool withStringLists;
+  FaultPoints points;
 };
 
+// The points: the record's one allocation and the service calls that fill it.
 const SettingsCase kCases[] = {
-    {"RMS", Function::RMS, true},
-    {"Noise", Function::Noise, true},
-    {"RMS_without_string_lists", Function::RMS, false},
-    {"Noise_without_string_lists", Function::Noise, false},
+    {"RMS", Function::RMS, true, {1, 0, 0, 4}},
+    {"Noise", Function::Noise, true, {1, 0, 0, 4}},
+    {"RMS_without_string_lists", Function::RMS, false, {1, 0, 0, 4}},
+    {"Noise_without_string_lists", Function::Noise, false, {1, 0, 0, 4}},
 };
 
 // A copy of the module in a folder of its own, beside its resource file without the string
@@ -88,8 +90,8 @@ TEST_P(SettingsFaults, EveryPointOfMakingTheRecord) {
   // Without list 2015 the dispatcher's message reads as empty.
   const std::string escaped = c.withStringLists ? EscapedFailureMessage() : "";
   for (Fault fault : kAllFaults) {
-    const int points = WalkPoints<Outcome>(
-        fault, [&](FaultRun& run) { return RunCreation(run, c.function); },
+    WalkPoints<Outcome>(
+        fault, c.points, [&](FaultRun& run) { return RunCreation(run, c.function); },
         [&](int k, const Outcome& counted, const RunRecord& countedRecord, const Outcome& faulted,
             const RunRecord& record) {
           EXPECT_TRUE(counted.shown);
@@ -107,7 +109,6 @@ TEST_P(SettingsFaults, EveryPointOfMakingTheRecord) {
           }
         },
         {module});
-    std::printf("%s: %d points of %s\n", c.name, points, FaultName(fault).c_str());
   }
 }
 
