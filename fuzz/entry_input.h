@@ -11,7 +11,9 @@
 //            u8   sample interval, a double code; a stretch reports it whatever it is
 //            u16  samples per channel: 1 + (v mod 512) below 0x8000, else 1 + (v mod 32767),
 //                 so that most inputs are short and any block length can be had
-//            u16  block length: 1 + (v mod 32767)
+//            u16  block length: 1 + (v mod 32767), raised where the stretch's blocks would not
+//                 fit beside those before it with one block left for each stretch after it,
+//                 so that the document keeps within the host's 32767 blocks
 //            u8   pattern length: 1 + (v mod 16), then that many sample codes per channel:
 //                 sample i of a channel is the code i mod length of its pattern
 //     u8   sample interval of block -1 (sampling), a double code

@@ -13,6 +13,7 @@
 
 #include "abi/selectors.h"
 #include "entry_input.h"
+#include "hostkit/error.h"
 #include "hostkit/host.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/memory.h"
@@ -42,21 +43,16 @@ class Session {
         raw_(kSamplingChannels, std::vector<float>(size_t(input.bufferLength), 0.0f)),
         computed_(raw_) {
     host_.assignExtensionRefs();
-    hostkit::Document& doc = host_.document();
-    for (size_t c = 0; c < input.channels.size(); ++c) {
-      doc.addChannel("C" + std::to_string(c + 1));
-      const fuzz::ChannelPlan& plan = input.channels[c];
-      doc.setDefaultScaling(int16_t(c + 1), hostkit::MakeScaling(plan.offset, plan.scale, "V"));
+  }
+
+  // Builds the document and shows the functions on their channels. Answers false when the
+  // host refuses the document: the input is then not one a host would make.
+  bool Open(const EntryInput& input) {
+    try {
+      Build(input);
+    } catch (const hostkit::HostError&) {
+      return false;
     }
-    for (const fuzz::StretchPlan& stretch : input.stretches) {
-      // The document takes a positive interval; each block then reports the input's.
-      for (int16_t block :
-           doc.stretchBlocks(doc.addStretch(0.001, stretch.samples, stretch.blockLength))) {
-        doc.setSampleInterval(block, stretch.interval);
-      }
-    }
-    doc.setSamplingBlock(0.001);
-    doc.setSampleInterval(kSamplingBlock, input.samplingInterval);
     for (size_t c = 0; c < input.channels.size(); ++c) {
       if (!input.channels[c].showsFunction) continue;
       if (host_.showFunction(int16_t(c + 1), input.channels[c].function)) {
@@ -64,6 +60,7 @@ class Session {
       }
     }
     Check("making the settings");
+    return true;
   }
 
   // What a host does before it closes: sampling stops.
@@ -101,6 +98,24 @@ class Session {
   }
 
  private:
+  void Build(const EntryInput& input) {
+    hostkit::Document& doc = host_.document();
+    for (size_t c = 0; c < input.channels.size(); ++c) {
+      doc.addChannel("C" + std::to_string(c + 1));
+      const fuzz::ChannelPlan& plan = input.channels[c];
+      doc.setDefaultScaling(int16_t(c + 1), hostkit::MakeScaling(plan.offset, plan.scale, "V"));
+    }
+    for (const fuzz::StretchPlan& stretch : input.stretches) {
+      // The document takes a positive interval; each block then reports the input's.
+      for (int16_t block :
+           doc.stretchBlocks(doc.addStretch(0.001, stretch.samples, stretch.blockLength))) {
+        doc.setSampleInterval(block, stretch.interval);
+      }
+    }
+    doc.setSamplingBlock(0.001);
+    doc.setSampleInterval(kSamplingBlock, input.samplingInterval);
+  }
+
   void Check(const std::string& when) {
     if (!host_.breaches().empty()) Finding(when + ": " + host_.breaches().front());
   }
@@ -214,7 +229,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 // The module keeps the document reference that it was first given for the rest of its life,
 // as a host application has one; so every input's host lives at the same place. Every handle,
-// dialog, window and menu made during an input is gone once its host is.
+// dialog, window and menu made during an input is gone once its host is. An input whose document
+// the host refuses is rejected: libFuzzer keeps none of it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   alignas(Session) static unsigned char place[sizeof(Session)];
   const EntryInput input = fuzz::DecodeEntryInput(data, size);
@@ -223,12 +239,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t windows = LiveWindowCount();
   const int32_t menus = LiveMenuCount();
   Session* session = new (place) Session(input);
-  for (const Call& call : input.calls) session->Make(call);
-  session->Close();
+  const bool opened = session->Open(input);
+  if (opened) {
+    for (const Call& call : input.calls) session->Make(call);
+    session->Close();
+  }
   session->~Session();
   if (LiveHandleCount() != handles || LiveDialogCount() != dialogs ||
       LiveWindowCount() != windows || LiveMenuCount() != menus) {
     Finding("the input left handles, dialogs, windows or menus behind");
   }
-  return 0;
+  return opened ? 0 : -1;
 }
