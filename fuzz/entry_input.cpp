@@ -116,15 +116,17 @@ Call DecodeCall(Reader& in) {
 
 }  // namespace
 
+static_assert(hostkit::kFunctionCount <= 3, "two bits of a channel name its function");
+
 EntryInput DecodeEntryInput(const uint8_t* data, size_t size) {
   Reader in(data, size);
   EntryInput input;
   input.channels.resize(1 + in.u8() % 4);
   const uint8_t shows = in.u8();
   for (size_t c = 0; c < input.channels.size(); ++c) {
-    const int what = (shows >> (2 * c)) & 3;
-    input.channels[c].showsFunction = c > 0 && (what == 1 || what == 2);
-    input.channels[c].function = what == 2 ? hostkit::Function::Noise : hostkit::Function::RMS;
+    const size_t what = (shows >> (2 * c)) & 3;
+    input.channels[c].showsFunction = c > 0 && what >= 1 && what <= hostkit::kFunctionCount;
+    if (input.channels[c].showsFunction) input.channels[c].function = hostkit::kFunctions[what - 1];
     input.channels[c].offset = in.real();
     input.channels[c].scale = in.real();
   }

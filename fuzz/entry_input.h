@@ -4,8 +4,9 @@
 //
 //   Document
 //     u8   channels: 1 + (v mod 4)
-//     u8   what each channel shows, two bits per channel from the low bits: 1 RMS, 2 Noise,
-//          0 and 3 nothing (channel 1 always shows nothing, so that a raw source exists)
+//     u8   what each channel shows, two bits per channel from the low bits: 1 + i the i-th
+//          function of hostkit::kFunctions (1 RMS, 2 Noise), 0 and the rest nothing (channel 1
+//          always shows nothing, so that a raw source exists)
 //          then per channel two double codes: the offset and the scale of its scaling
 //     u8   stretches: 1 + (v mod 3); per stretch:
 //            u8   sample interval, a double code; a stretch reports it whatever it is

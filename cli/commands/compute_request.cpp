@@ -16,11 +16,15 @@ namespace {
 
 using hostkit::Function;
 
-Function FunctionNamed(const std::string& option, const std::string& text) {
-  if (text == "rms") return Function::RMS;
-  if (text == "noise") return Function::Noise;
-  throw CliError("--" + option + " is rms or noise, not \"" + text + "\"");
+}  // namespace
+
+Function FunctionOption(const std::string& option, const std::string& text) {
+  if (std::optional<Function> function = hostkit::FunctionNamed(text)) return *function;
+  throw CliError("--" + option + " is " + hostkit::FunctionWords(" or ") + ", not \"" + text +
+                 "\"");
 }
+
+namespace {
 
 // One of two words of an option, answering whether it is the first.
 bool Either(const Arguments& arguments, const std::string& option, const std::string& first,
@@ -130,7 +134,7 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
       {"rate", "HZ", "sample rate of a CSV recording"},
       {"block-length", "N", "samples per block, 1 to 32767 (default 32767)"},
       {"source", "N", "source channel, a number from 1 or a label; repeat for more", true},
-      {"function", "rms|noise", "the function to compute (default rms)"},
+      {"function", hostkit::FunctionWords("|"), "the function to compute (default rms)"},
       {"window", "SECONDS", "window length, 0.00001 to 3600 s (default 0.02)"},
       {"window-choice", "K",
        "window menu choice 1..7 (0.02 0.05 0.1 0.2 0.5 1 2 s), 8 or 9 custom"},
@@ -140,7 +144,7 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
       {"data", "raw|computed",
        "read the source's raw or computed data (default raw); the computed data of a source that "
        "shows no function are its raw data"},
-      {"source-function", "rms|noise",
+      {"source-function", hostkit::FunctionWords("|"),
        "the source channel shows this function of itself (same settings); --data computed reads "
        "it"},
       {"output-kind", "sd|power", "Noise: standard deviation or power (default sd)"},
@@ -199,7 +203,7 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
 
   FunctionChoice& choice = request.plan.choice;
   if (auto function = arguments.value("function"))
-    choice.function = FunctionNamed("function", *function);
+    choice.function = FunctionOption("function", *function);
   if (auto window = arguments.value("window")) {
     const double seconds = PositiveNumber("window", *window);
     if (seconds < kMinCustomSeconds || seconds > kMaxCustomSeconds) {
@@ -218,10 +222,12 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   choice.trailing = !Either(arguments, "align", "centred", "trailing", true, "centered");
   choice.computedData = Either(arguments, "data", "computed", "raw", false);
   if (auto sourceFunction = arguments.value("source-function")) {
-    choice.sourceFunction = FunctionNamed("source-function", *sourceFunction);
+    choice.sourceFunction = FunctionOption("source-function", *sourceFunction);
   }
   if (auto kind = arguments.value("output-kind")) {
-    if (choice.function != Function::Noise) throw CliError("--output-kind is a setting of noise");
+    if (!hostkit::FactsOf(choice.function).takesOutputKind) {
+      throw CliError("--output-kind is a setting of " + hostkit::FunctionWords(" or ", true));
+    }
     choice.power = !Either(arguments, "output-kind", "sd", "power", true);
   }
 

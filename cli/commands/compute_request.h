@@ -38,6 +38,10 @@ struct ComputeRequest {
   bool quiet = false;
 };
 
+// The function that the value of a --function option names; CliError names the option and the
+// words allowed.
+hostkit::Function FunctionOption(const std::string& option, const std::string& text);
+
 // The option table: `extra` follows the shared options.
 std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra);
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <variant>
 
-#include "abi/resource_ids.h"
 #include "abi/settings.h"
 #include "abi/window_choices.h"
 #include "args/arguments.h"
@@ -44,7 +43,8 @@ std::vector<OptionSpec> DialogOptions() {
        "first argument); without one the document has one channel, Source, and no data"},
       {"rate", "HZ", "sample rate of a CSV recording"},
       {"source", "N", "the function's source channel, a number from 1 or a label (default 1)"},
-      {"function", "rms|noise", "the function whose settings dialog runs (default rms)"},
+      {"function", hostkit::FunctionWords("|"),
+       "the function whose settings dialog runs (default rms)"},
       {"script", "FILE",
        "the dialog script, one action a line: click ITEM, click-at H V, popup ITEM ENTRY|none, "
        "type ITEM \"TEXT\", key NAME, update, answer N"},
@@ -224,13 +224,7 @@ int RunDialog(const CommandArgs& args, CommandContext& context) {
     throw CliError(*scriptPath + ": " + error.what());
   }
   Function function = Function::RMS;
-  if (auto text = arguments.value("function")) {
-    if (*text == "noise") {
-      function = Function::Noise;
-    } else if (*text != "rms") {
-      throw CliError("--function is rms or noise, not \"" + *text + "\"");
-    }
-  }
+  if (auto text = arguments.value("function")) function = FunctionOption("function", *text);
   std::optional<std::string> input = arguments.value("input");
   if (!arguments.positional().empty()) {
     if (input) throw CliError("give the recording once: as the first argument or with --input");
@@ -258,8 +252,7 @@ int RunDialog(const CommandArgs& args, CommandContext& context) {
   const Loaded loaded = LoadDocument(
       *host, recording.get(), arguments.value("source").value_or("1"), function, context.out);
 #ifdef MODHOST_NATIVE_FEATURES
-  const int16_t settingsDialog =
-      function == Function::RMS ? kRMSSettingsDialog : kNoiseSettingsDialog;
+  const int16_t settingsDialog = hostkit::FactsOf(function).settingsDialog;
   Pictures pictures(arguments.value("picture").value_or(""),
                     arguments.value("picture-each").value_or(""), settingsDialog);
   host->dialogs().setObserver([&](const hostkit::DialogMoment& m) { pictures.moment(m); });

@@ -238,7 +238,7 @@ void Session::applyChoice(int16_t channel, int16_t source, bool computedData) {
   }
   host.applySetting(channel, kSetBlockMode, !choice.movingWindow);
   host.applySetting(channel, kSetUseComputed, computedData);
-  if (host.document().shown(channel)->function == Function::Noise) {
+  if (hostkit::FactsOf(host.document().shown(channel)->function).takesOutputKind) {
     host.applySetting(channel, kSetOutputKind, int16_t(choice.power ? 1 : 0));
   }
 }

@@ -11,7 +11,9 @@ namespace hostkit {
 namespace {
 
 // Extension references: distinct, non-zero, and not small numbers a slip could produce.
-constexpr int16_t kExtensionRefs[] = {0x0A01, 0x0A02};
+constexpr int16_t ExtensionRefFor(Function function) {
+  return int16_t(0x0A01 + FunctionIndex(function));
+}
 
 bool Truth(intptr_t answer) {
   return (answer & 0xFF) != 0;
@@ -25,9 +27,9 @@ std::string Utf8Of(const Str255& text) {
 
 void Host::assignExtensionRefs() {
   for (Function function : kFunctions) {
-    refs_[FunctionIndex(function)] = kExtensionRefs[FunctionIndex(function)];
+    refs_[FunctionIndex(function)] = ExtensionRefFor(function);
     SelectorParams params{};
-    params.setExtensionRef.extensionRef = kExtensionRefs[FunctionIndex(function)];
+    params.setExtensionRef.extensionRef = ExtensionRefFor(function);
     call(function, kSelSetExtensionRef, params);
   }
 }

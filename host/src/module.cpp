@@ -10,21 +10,23 @@ namespace hostkit {
 
 Module::Module(const std::string& path)
     : name_(path), library_(std::make_unique<SharedLibrary>(path)) {
-  for (Function function : kFunctions) {
-    const char* symbolName = kEntryNames[FunctionIndex(function)];
-    void* address = library_->symbol(symbolName);
+  for (const FunctionFacts& facts : kFunctionFacts) {
+    void* address = library_->symbol(facts.entryName);
     if (address == nullptr) {
-      throw HostError(path + ": the module exports no entry " + symbolName);
+      throw HostError(path + ": the module exports no entry " + facts.entryName);
     }
-    entries_[FunctionIndex(function)] = reinterpret_cast<ModuleEntry>(address);
+    entries_[FunctionIndex(facts.function)] = reinterpret_cast<ModuleEntry>(address);
   }
   openResources(ResourcePathFor(path));
 }
 
-Module::Module(ModuleEntry rms, ModuleEntry noise, const std::string& resourcePath)
-    : name_("(entries)"), entries_{rms, noise} {
-  if (rms == nullptr || noise == nullptr) {
-    throw HostError("a module made of entries needs both Main1 and Main2");
+Module::Module(const std::array<ModuleEntry, kFunctionCount>& entries,
+               const std::string& resourcePath)
+    : name_("(entries)"), entries_(entries) {
+  for (const FunctionFacts& facts : kFunctionFacts) {
+    if (entries_[FunctionIndex(facts.function)] == nullptr) {
+      throw HostError(std::string("a module made of entries needs ") + facts.entryName);
+    }
   }
   if (!resourcePath.empty()) openResources(resourcePath);
 }

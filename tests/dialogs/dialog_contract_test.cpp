@@ -65,7 +65,7 @@ class FakeDialogModule : public ::testing::Test {
 
   FakeDialogModule()
       : host_(std::make_unique<hostkit::Module>(
-            Entry, Entry, hostkit::Module::ResourcePathFor(RMSNOISE_MODULE_PATH))) {
+            std::array{Entry, Entry}, hostkit::Module::ResourcePathFor(RMSNOISE_MODULE_PATH))) {
     host_.assignExtensionRefs();
   }
 

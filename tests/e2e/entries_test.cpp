@@ -2,7 +2,14 @@
 // the extension references and one channel of each function.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <utility>
+
 #include "module_host.h"
+#include "toolbox/resource_file.h"
+#include "toolbox/resources.h"
 
 namespace {
 
@@ -20,6 +27,26 @@ TEST_F(Entries, CommonSelectorsAnswerThroughBothEntriesWithoutAParameterBlock) {
     EXPECT_EQ(entry(4, nullptr, table), 0) << FunctionLabel(f);
     EXPECT_EQ(entry(5, nullptr, table), 0) << FunctionLabel(f);
     EXPECT_EQ(host().interfaceCode(f), 65539);
+  }
+}
+
+// The host's table of functions against the module: each row's string list and dialogs are in
+// the module's resource file, and the function names itself by the row's label.
+TEST_F(Entries, EveryFunctionOfTheTableHasItsResourcesAndLabel) {
+  std::ifstream file(hostkit::Module::ResourcePathFor(RMSNOISE_MODULE_PATH), std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::set<std::pair<OSType, int16_t>> resources;
+  for (const Resource& resource : DecodeResourceFile(bytes)) {
+    resources.insert({resource.type, resource.id});
+  }
+  for (const hostkit::FunctionFacts& facts : hostkit::kFunctionFacts) {
+    SCOPED_TRACE(facts.label);
+    EXPECT_TRUE(resources.count({kStringListType, facts.stringList}));
+    EXPECT_TRUE(resources.count({kDialogType, facts.settingsDialog}));
+    EXPECT_TRUE(resources.count({kDialogType, facts.windowDialog}));
+    const int16_t channel = doc().addChannel(facts.word);
+    ASSERT_TRUE(host().showFunction(channel, facts.function));
+    EXPECT_EQ(host().functionName(channel), facts.label);
   }
 }
 

@@ -65,7 +65,8 @@ void HostTest::SetUp() {
   current_ = this;
   behaviour_ = DefaultBehaviour;
   liveHandlesBefore_ = LiveHandleCount();
-  host_ = std::make_unique<hostkit::Host>(std::make_unique<hostkit::Module>(FakeMain1, FakeMain2));
+  host_ = std::make_unique<hostkit::Host>(
+      std::make_unique<hostkit::Module>(std::array{FakeMain1, FakeMain2}));
 }
 
 void HostTest::TearDown() {

@@ -11,5 +11,3 @@
 // The answer is pointer-wide; selector 6 answers the new settings handle.
 using ModuleEntry = intptr_t (*)(int32_t selector, SelectorParams* params,
                                  const HostServiceTable* table);
-
-constexpr const char* kEntryNames[] = {"Main1", "Main2"};

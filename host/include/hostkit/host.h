@@ -2,6 +2,7 @@
 // calls one at a time, serves the module's service calls and checks its side of the contract.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -92,7 +93,7 @@ class Host {
   // the contract checks at its end, then the setting messages it sent delivered.
   intptr_t call(Function function, int16_t selector, SelectorParams& params);
 
-  // Selector 0 to both functions, each with a distinct non-zero reference.
+  // Selector 0 to every function, each with a distinct non-zero reference.
   void assignExtensionRefs();
   int16_t extensionRef(Function function) const { return refs_[FunctionIndex(function)]; }
   int32_t interfaceCode(Function function);
@@ -183,7 +184,7 @@ class Host {
   ContractChecks checks_;
   DialogRunner dialogs_;
   SettingRouter router_;
-  int16_t refs_[2] = {0, 0};
+  std::array<int16_t, kFunctionCount> refs_{};
   bool delivering_ = false;
   std::vector<int16_t> resourceStack_;
   std::set<Handle> adopted_;

@@ -1,6 +1,7 @@
-// A loaded module: its two entries and its resource file.
+// A loaded module: its entries, one per function, and its resource file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,14 +15,15 @@ class SharedLibrary;
 
 class Module {
  public:
-  // Loads the shared library at path, finds Main1 and Main2, and opens the resource file
+  // Loads the shared library at path, finds every function's entry, and opens the resource file
   // beside it (the same path with its extension replaced by ".rsrc"). Throws HostError naming
   // the file and the problem.
   explicit Module(const std::string& path);
 
-  // A module made of two entries of the caller's (fake modules in tests). The resource file is
-  // opened when a path is given.
-  Module(ModuleEntry rms, ModuleEntry noise, const std::string& resourcePath = {});
+  // A module made of entries of the caller's, in the order of kFunctions (fake modules in
+  // tests). The resource file is opened when a path is given.
+  explicit Module(const std::array<ModuleEntry, kFunctionCount>& entries,
+                  const std::string& resourcePath = {});
 
   ~Module();
   Module(const Module&) = delete;
@@ -43,7 +45,7 @@ class Module {
 
   std::string name_;
   std::unique_ptr<SharedLibrary> library_;
-  ModuleEntry entries_[2] = {nullptr, nullptr};
+  std::array<ModuleEntry, kFunctionCount> entries_{};
   int16_t resourceFile_ = -1;
 };
 
