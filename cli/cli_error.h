@@ -11,6 +11,13 @@ class CliError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The module could not be loaded, or it broke its side of the contract: a fault of the module,
+// not of the recording or the options.
+class ModuleFault : public CliError {
+ public:
+  using CliError::CliError;
+};
+
 // Thrown when a run was stopped by the user (Ctrl-C); nothing has been written.
 class Aborted : public CliError {
  public:

@@ -185,6 +185,22 @@ std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra) {
   return options;
 }
 
+std::vector<OptionSpec> SampleOptions() {
+  return ComputeOptions(
+      {{"run-length", "N",
+        "new samples per run, 1 to 32767 (default: lengths that vary from 1 to 700)"}});
+}
+
+RunLengths ParseSamplingOptions(const Arguments& arguments) {
+  if (arguments.value("align"))
+    throw CliError("--align does not apply to sampling: its windows trail");
+  RunLengths runs;
+  if (auto length = arguments.value("run-length")) {
+    runs.fixed = int32_t(IntegerIn("run-length", *length, 1, 32767));
+  }
+  return runs;
+}
+
 ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   ComputeRequest request;
   std::optional<std::string> input = arguments.value("input");

@@ -45,11 +45,18 @@ hostkit::Function FunctionOption(const std::string& option, const std::string& t
 // The option table: `extra` follows the shared options.
 std::vector<OptionSpec> ComputeOptions(const std::vector<OptionSpec>& extra);
 
+// The option table of sample: the shared options and --run-length.
+std::vector<OptionSpec> SampleOptions();
+
 // Reads the shared options; CliError names an option whose value is not allowed.
 ComputeRequest ParseComputeRequest(const Arguments& arguments);
 
 // The identity the outputs carry: what the command line gives, else what the input says.
 RecordingIdentity OutputIdentity(const RecordingIdentity& input, const RecordingIdentity& given);
+
+// Reads what sampling adds: the run lengths. CliError for --align, which sampling does not take,
+// and for a run length outside 1..32767.
+RunLengths ParseSamplingOptions(const Arguments& arguments);
 
 // The recording channel (from 0) that a --source value names: a number from 1, or a label.
 size_t ResolveChannel(const std::vector<RecordingChannel>& channels, const std::string& text);

@@ -86,7 +86,7 @@ void Session::start() {
   try {
     host_ = std::make_unique<hostkit::Host>(std::make_unique<hostkit::Module>(plan.modulePath));
   } catch (const hostkit::HostError& error) {
-    throw CliError(std::string("cannot load the module: ") + error.what());
+    throw ModuleFault(std::string("cannot load the module: ") + error.what());
   }
   host_->knobs().printErrors = true;
   host_->knobs().progress = [this](hostkit::BusyEvent event, int32_t value) {
@@ -164,8 +164,12 @@ void Session::loadChannels() {
         showsFunction ? std::string(FunctionLabel(*plan_.choice.sourceFunction)) + " of " + c.label
                       : c.label;
     const int16_t number = document.addChannel(c.label, title);
-    // Samples are stored in the recording's units: the host shows them as they are.
-    document.setDefaultScaling(number, hostkit::MakeScaling(0.0, 1.0, c.unit));
+    // Samples are stored in the recording's units: the host shows them as they are, shifted by
+    // the channel's offset when the plan gives one.
+    const size_t recordingChannel = loadedChannels_[i];
+    const double offset =
+        recordingChannel < plan_.offsets.size() ? plan_.offsets[recordingChannel] : 0.0;
+    document.setDefaultScaling(number, hostkit::MakeScaling(offset, 1.0, c.unit));
   }
   firstComputed_ = int16_t(loadedChannels_.size() + 1);
   for (size_t i = 0; i < plan_.sources.size(); ++i) {
@@ -212,7 +216,7 @@ void Session::showFunctions() {
     for (size_t i : plan_.only) {
       const int16_t source = int16_t(i + 1);
       if (!host_->showFunction(source, *choice.sourceFunction)) {
-        throw CliError("the module made no settings for the source function");
+        throw ModuleFault("the module made no settings for the source function");
       }
       applyChoice(source, source, false);
     }
@@ -220,7 +224,7 @@ void Session::showFunctions() {
   for (size_t i : plan_.only) {
     const int16_t channel = computedChannel(i);
     if (!host_->showFunction(channel, choice.function)) {
-      throw CliError("the module made no settings for channel " + std::to_string(channel));
+      throw ModuleFault("the module made no settings for channel " + std::to_string(channel));
     }
     applyChoice(channel, int16_t(i + 1), choice.computedData);
   }
@@ -261,9 +265,9 @@ std::vector<float> Session::shown(int16_t channel, int16_t block, std::vector<fl
 void Session::checkContract() {
   const std::vector<std::string>& breaches = host_->breaches();
   if (breaches.empty()) return;
-  throw CliError("the module broke its side of the contract: " + breaches.front() +
-                 (breaches.size() > 1 ? " (and " + std::to_string(breaches.size() - 1) + " more)"
-                                      : std::string()));
+  throw ModuleFault("the module broke its side of the contract: " + breaches.front() +
+                    (breaches.size() > 1 ? " (and " + std::to_string(breaches.size() - 1) + " more)"
+                                         : std::string()));
 }
 
 RecordingLayout Session::outputLayout(bool withLoaded) const {
@@ -320,7 +324,7 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
           StopIfAborted();
           checkContract();
           if (stored.size() != length) {
-            throw CliError("the module gave no output for block " + std::to_string(block));
+            throw ModuleFault("the module gave no output for block " + std::to_string(block));
           }
           columns.push_back(shown(channel, block, std::move(stored)));
           ++done;
@@ -337,7 +341,7 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
       }
     }
   } catch (const hostkit::HostError& error) {
-    throw CliError(error.what());
+    throw ModuleFault(error.what());
   }
   progress_.advance("computing", total, total);
 }
@@ -399,7 +403,7 @@ void Session::sample(const RunLengths& runs, RecordingSink& out, bool withLoaded
       }
     }
   } catch (const hostkit::HostError& error) {
-    throw CliError(error.what());
+    throw ModuleFault(error.what());
   }
   checkContract();
 }

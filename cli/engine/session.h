@@ -32,6 +32,9 @@ struct SessionPlan {
   std::vector<size_t> only;
   // Decoded raw blocks the document keeps between entry calls, in bytes.
   size_t cacheBytes = hostkit::Document::kDefaultCacheBytes;
+  // The offset of the shown values of each recording channel (shown = stored + offset), which
+  // RMS takes into account; channels beyond the list have none.
+  std::vector<double> offsets;
 };
 
 // The lengths of the runs of new samples while sampling: a fixed length, or (0) lengths that
