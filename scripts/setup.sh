@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib binutils googletest libbenchmark-dev
           nlohmann-json3-dev libedf-dev libsndfile1-dev libcairo2-dev clang-format clang libclang-rt-dev
-          sox)
+          sox pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pandas python3-pytest
+          python3-mne python3-distributed)
 
 missing=()
 for p in "${packages[@]}"; do

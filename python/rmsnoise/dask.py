@@ -1,0 +1,83 @@
+"""Many recordings on a Dask cluster: one task per recording, each worker process with its own
+module instance (the module keeps process-wide state, so workers are processes, not threads).
+"""
+
+import os
+import time
+
+import pandas as pd
+
+from . import compute as _compute
+
+__all__ = ["compute_many"]
+
+COLUMNS = ["file", "output", "channels", "samples", "seconds", "error"]
+
+# The formats modhost writes; other inputs (BDF) are written as EDF.
+_WRITTEN = (".csv", ".edf", ".wav")
+
+
+def output_path(path, output_dir, suffix=None):
+    """Where compute_many writes the computed channels of path: the input's name in output_dir,
+    with suffix (".csv", ".edf" or ".wav"; default the input's own format, BDF as EDF)."""
+    stem, extension = os.path.splitext(os.path.basename(path))
+    if suffix is None:
+        suffix = extension.lower() if extension.lower() in _WRITTEN else ".edf"
+    return os.path.join(output_dir, stem + suffix)
+
+
+def compute_one(path, output, settings):
+    """One task: rmsnoise.compute of one recording into output; a row of the table. A failure is
+    the row's error, so that the other recordings go on."""
+    began = time.perf_counter()
+    row = {"file": path, "output": output, "channels": 0, "samples": 0, "seconds": 0.0,
+           "error": None}
+    try:
+        computed = _compute(path, output=output, **settings)
+        row["channels"] = len(computed.channels)
+        row["samples"] = sum(len(s.samples[0]) for s in computed.stretches if s.samples)
+    except Exception as error:  # the row carries it; KeyboardInterrupt still stops the worker
+        row["output"] = None
+        row["error"] = f"{type(error).__name__}: {error}"
+    row["seconds"] = time.perf_counter() - began
+    return row
+
+
+def compute_many(paths, output_dir, client=None, *, suffix=None, **settings):
+    """rmsnoise.compute of every recording in paths on a ``dask.distributed`` client, one task
+    per recording, each output written into output_dir (see ``output_path``; suffix picks the
+    format). settings: the keyword arguments of ``rmsnoise.compute`` (source, function, window,
+    mode, ...), the same for every recording.
+
+    client: a ``distributed.Client``; None starts a ``LocalCluster`` of one single-threaded
+    worker process per core for the call. For machines of their own, start ``dask-scheduler``
+    on one and ``dask-worker ADDRESS`` on each, and pass ``Client(ADDRESS)``; every worker needs
+    rmsnoise importable and the paths readable.
+
+    Answers a pandas DataFrame, one row per recording in the order given: file, output,
+    channels, samples (per channel), seconds (of its task), error (None, or the failure's type
+    and message; the recording's output is then not written).
+    """
+    paths = [os.fspath(p) for p in paths]
+    if "output" in settings:
+        raise TypeError("compute_many names the outputs itself; give output_dir (and suffix)")
+    outputs = [output_path(p, output_dir, suffix) for p in paths]
+    clashes = sorted({o for o in outputs if outputs.count(o) > 1})
+    if clashes:
+        raise ValueError("two recordings would write the same output: " + ", ".join(clashes))
+    os.makedirs(output_dir, exist_ok=True)
+
+    own = client is None
+    if own:
+        from distributed import Client, LocalCluster
+
+        cluster = LocalCluster(processes=True, threads_per_worker=1)
+        client = Client(cluster)
+    try:
+        futures = client.map(compute_one, paths, outputs, settings=settings, pure=False)
+        rows = client.gather(futures)
+    finally:
+        if own:
+            client.close()
+            cluster.close()
+    return pd.DataFrame(rows, columns=COLUMNS)

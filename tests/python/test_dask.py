@@ -1,0 +1,44 @@
+"""Many recordings on a Dask cluster of worker processes: outputs identical to modhost's, and a
+damaged recording reported in its row while the others are done."""
+
+import distributed
+import numpy as np
+
+import rmsnoise
+import rmsnoise.dask
+from conftest import recording_of, run_modhost
+
+
+def test_compute_many_on_a_local_cluster(tmp_path):
+    rng = np.random.default_rng(11)
+    inputs = tmp_path / "in"
+    inputs.mkdir()
+    paths, lengths = [], {}
+    for i in range(3):
+        path = inputs / f"rec{i}.csv"
+        lengths[str(path)] = 300 + 50 * i
+        rmsnoise.write(path, recording_of(rng.normal(size=(2, lengths[str(path)])), [0, 120],
+                                          rate=100))
+        paths.append(path)
+    damaged = inputs / "damaged.csv"
+    damaged.write_text("a (mV)\n1\nnot a number\n")
+    paths.insert(2, damaged)
+
+    settings = dict(source=[1, 2], function="noise", mode="moving", window=0.05, rate=100)
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        table = rmsnoise.dask.compute_many(paths, tmp_path / "out", client, **settings)
+
+    assert table["file"].tolist() == [str(p) for p in paths]
+    failed = table[table["error"].notna()]
+    assert failed["file"].tolist() == [str(damaged)]
+    assert str(damaged) in failed["error"].iloc[0]
+    assert not (tmp_path / "out" / "damaged.csv").exists()
+    for row in table[table["error"].isna()].itertuples():
+        reference = tmp_path / "reference.csv"
+        run_modhost("compute", row.file, "--rate", 100, "--source", 1, "--source", 2,
+                    "--function", "noise", "--mode", "moving", "--window", 0.05,
+                    "--output", reference)
+        assert open(row.output, "rb").read() == reference.read_bytes()
+        assert (row.channels, row.samples) == (2, lengths[row.file])
