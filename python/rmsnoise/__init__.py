@@ -17,6 +17,7 @@ runs with the GIL released; calls into it are made one at a time.
 """
 
 import importlib
+import os
 
 import numpy as np
 
@@ -221,8 +222,6 @@ def compute(path, source=1, function="rms", window=0.02, mode="block", align=Non
 
 
 def _path(path):
-    import os
-
     path = os.fspath(path)
     if isinstance(path, bytes):
         path = os.fsdecode(path)

@@ -41,11 +41,11 @@ def read_raw(path, channels=None, *, rate=None):
     sfreq = recording.channels[0].rate
     keep = [i for i, c in enumerate(recording.channels) if c.rate == sfreq]
     left_out = [c for c in recording.channels if c.rate != sfreq]
+    rates = ", ".join(f"{c.label} {c.rate:g} Hz" for c in recording.channels)
     if left_out and channels is not None:
-        raise ValueError("the chosen channels differ in sample rate; MNE holds one rate")
+        raise ValueError(f"the chosen channels differ in sample rate ({rates}); a Raw holds one")
     if left_out:
-        warnings.warn("left out for their rate: " + ", ".join(
-            f"{c.label} ({c.rate:g} Hz)" for c in left_out))
+        warnings.warn(f"channels of another rate than the first are left out ({rates})")
 
     origin = recording.stretches[0].onset if recording.stretches else 0.0
     placed = []  # (first sample, samples of the kept channels)
