@@ -8,6 +8,9 @@
 #include "engine/session.h"
 #include "io/pending_file.h"
 #include "module_calls.h"
+#ifdef MODHOST_NATIVE_FEATURES
+#include "plot/plot.h"
+#endif
 
 namespace rmsnoise_python {
 
@@ -99,6 +102,10 @@ FileComputation ComputeFile(const ParsedSettings& settings, bool sampling) {
   if (writes) modhost::CheckOutputs(request);
   const modhost::Recording recording =
       OnFile(request.input, [&] { return modhost::ReadRecording(request.input, request.read); });
+  request.identity = modhost::OutputIdentity(recording.identity, request.identity);
+#ifdef MODHOST_NATIVE_FEATURES
+  if (!request.picture.empty()) modhost::PictureRange(recording, request.range);
+#endif
   std::ostringstream messages;
   for (const std::string& note : modhost::ResolveChannels(recording, request)) {
     messages << "note: " << note << "\n";
