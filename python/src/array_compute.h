@@ -2,33 +2,20 @@
 // same stretches, computed through a Session as modhost computes the channels of a recording.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "array_recording.h"
 #include "settings_words.h"
 
 namespace rmsnoise_python {
 
-// The samples as numpy holds them: float32 or float64 values at any byte strides.
-struct SampleArray {
-  const char* data = nullptr;
-  size_t rows = 0;
-  size_t columns = 0;
-  ptrdiff_t rowStride = 0;     // bytes
-  ptrdiff_t columnStride = 0;  // bytes
-  bool doubles = false;        // float64, else float32
-
-  float at(size_t row, size_t column) const;
-};
-
 struct ArrayRun {
   SampleArray samples;
+  StretchBounds stretches;
   double rate = 0;
-  std::vector<size_t> stretchStarts;  // from 0, increasing, each below columns
-  std::vector<double> offsets;        // one per row
-  std::vector<std::string> labels;    // one per row
+  std::vector<double> offsets;      // one per row
+  std::vector<std::string> labels;  // one per row
   ParsedSettings settings;
   bool sampling = false;  // live sampling, else the computation over recorded data
 };

@@ -82,8 +82,8 @@ std::pair<py::array_t<float>, std::vector<std::string>> ComputeArray(
   }
   ArrayRun run{{static_cast<const char*>(x.data()), size_t(x.shape(0)), size_t(x.shape(1)),
                 x.strides(0), x.strides(1), doubles},
+               {stretchStarts, size_t(x.shape(1))},
                0.0,
-               stretchStarts,
                offsets,
                labels,
                ParseSettings(words, sampling),
@@ -99,6 +99,7 @@ std::pair<py::array_t<float>, std::vector<std::string>> ComputeArray(
       throw py::value_error("the stretches must start at increasing sample indices from 0");
     }
   }
+  if (stretchStarts.empty()) throw py::value_error("at least one stretch is needed");
   py::array_t<float> out({run.samples.rows, run.samples.columns});
   float* values = out.mutable_data();
   std::vector<std::string> titles = WithoutGil([&] { return ComputeRows(run, values); });

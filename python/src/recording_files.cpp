@@ -1,10 +1,14 @@
 #include "recording_files.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "cli_error.h"
 #include "commands/outputs.h"
 #include "engine/abort_request.h"
+#include "engine/collecting_sink.h"
+#include "engine/recording_run.h"
 #include "engine/session.h"
 #include "io/pending_file.h"
 #include "module_calls.h"
@@ -37,6 +41,49 @@ auto OnFile(const std::string& path, Step&& step) {
   }
 }
 
+// The recording the engine reads, remembering the first failure of the reader: the engine reports
+// such a failure in words of its own, as the fault of the block it could not fill.
+class WatchedSource : public modhost::RecordingSource {
+ public:
+  explicit WatchedSource(std::unique_ptr<modhost::RecordingSource> source)
+      : source_(std::move(source)) {}
+  const modhost::RecordingLayout& layout() const override { return source_->layout(); }
+  const std::vector<std::string>& notes() const override { return source_->notes(); }
+  void read(size_t stretch, size_t channel, int64_t first, std::span<float> out) override {
+    try {
+      source_->read(stretch, channel, first, out);
+    } catch (const std::exception& error) {
+      if (!failure_) failure_ = error.what();
+      throw;
+    }
+  }
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  std::unique_ptr<modhost::RecordingSource> source_;
+  std::optional<std::string> failure_;
+};
+
+// Keeps the computed channels in memory and passes everything on to the outputs, if any: what
+// comes is the loaded channels (loadedCount of them) followed by the computed ones.
+class KeepingSink : public modhost::RecordingSink {
+ public:
+  KeepingSink(const modhost::RecordingLayout& computed, modhost::RecordingSink* outputs,
+              size_t loadedCount)
+      : kept_(computed), outputs_(outputs), loadedCount_(loadedCount) {}
+  void append(size_t stretch, std::span<const std::span<const float>> channels) override {
+    if (outputs_) outputs_->append(stretch, channels);
+    kept_.append(stretch, channels.subspan(loadedCount_));
+  }
+  std::vector<std::string> finish() override { return {}; }
+  modhost::Recording take() { return kept_.take(); }
+
+ private:
+  modhost::CollectingSink kept_;
+  modhost::RecordingSink* outputs_;
+  size_t loadedCount_;
+};
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -51,11 +98,9 @@ ReadResult ReadFile(const std::string& path, double rate,
   std::unique_ptr<modhost::RecordingSource> source =
       OnFile(path, [&] { return modhost::OpenRecording(path, {rate}); });
   const modhost::RecordingLayout& layout = source->layout();
-  modhost::Recording described;
-  described.channels = layout.channels;
   std::vector<size_t> chosen;
   for (const std::string& channel : channels) {
-    chosen.push_back(modhost::ResolveChannel(described, channel));
+    chosen.push_back(modhost::ResolveChannel(layout.channels, channel));
   }
   if (channels.empty()) {
     for (size_t c = 0; c < layout.channels.size(); ++c) chosen.push_back(c);
@@ -100,26 +145,53 @@ FileComputation ComputeFile(const ParsedSettings& settings, bool sampling) {
   modhost::ComputeRequest request = settings.request;
   const bool writes = !request.outputs.empty() || !request.picture.empty();
   if (writes) modhost::CheckOutputs(request);
-  const modhost::Recording recording =
-      OnFile(request.input, [&] { return modhost::ReadRecording(request.input, request.read); });
-  request.identity = modhost::OutputIdentity(recording.identity, request.identity);
-#ifdef MODHOST_NATIVE_FEATURES
-  if (!request.picture.empty()) modhost::PictureRange(recording, request.range);
-#endif
+  const std::string& input = request.input;
+  auto opened = OnFile(input, [&] { return modhost::OpenRecording(input, request.read); });
+  auto source = std::make_unique<WatchedSource>(std::move(opened));
+  WatchedSource& watched = *source;
   std::ostringstream messages;
-  for (const std::string& note : modhost::ResolveChannels(recording, request)) {
+  for (const std::string& note : watched.notes()) messages << "note: " << note << "\n";
+  request.identity = modhost::OutputIdentity(watched.layout().identity, request.identity);
+#ifdef MODHOST_NATIVE_FEATURES
+  if (!request.picture.empty()) modhost::PictureRange(watched.layout(), request.range);
+#endif
+  for (const std::string& note : modhost::ResolveChannels(watched.layout().channels, request)) {
     messages << "note: " << note << "\n";
   }
+  // One job: the process's module computes in this thread, under the module lock.
+  const modhost::SourceOpener reopen = [&] { return modhost::OpenRecording(input, request.read); };
   QuietProgress progress;
-  modhost::Session session(recording, request.plan, progress);
+  const modhost::ComputeMode mode = [&](modhost::Session& session, modhost::RecordingSink& out,
+                                        bool withLoaded) {
+    if (sampling) {
+      session.sample(settings.runs, out, withLoaded);
+    } else {
+      session.computeRecorded(out, withLoaded);
+    }
+  };
   FileComputation result;
-  result.computed = sampling ? session.sample(settings.runs) : session.computeRecorded();
-  if (writes) {
-    const std::string named = request.outputs.size() == 1 ? request.outputs.front() : "";
-    OnFile(named, [&] {
-      modhost::WriteOutputs(request, session.loaded(), result.computed, messages);
-      return 0;
-    });
+  try {
+    modhost::RecordingRun run(std::move(source), reopen, request.plan, 1, progress);
+    std::unique_ptr<modhost::OutputSet> outputs;
+    if (writes) {
+      outputs =
+          std::make_unique<modhost::OutputSet>(request, run.outputLayout(true), run.loadedCount());
+    }
+    const bool withLoaded = outputs && outputs->wantsLoaded();
+    KeepingSink keeping(run.outputLayout(false), outputs.get(), withLoaded ? run.loadedCount() : 0);
+    run.run(mode, keeping, withLoaded);
+    result.computed = keeping.take();
+    if (outputs) {
+      const std::string named = request.outputs.size() == 1 ? request.outputs.front() : "";
+      OnFile(named, [&] { return outputs->finish(); });
+      outputs->report(messages);
+    }
+  } catch (const modhost::Aborted&) {
+    throw;
+  } catch (const std::exception& error) {
+    // A block the reader could not give fails the computation under another name.
+    if (watched.failure()) throw RecordingFileError(input, *watched.failure());
+    throw;
   }
   result.messages = Lines(messages.str());
   return result;
