@@ -64,26 +64,28 @@ def kernels():
 
 
 def copies(dtype, contiguous):
-    """Copies of the input that one rms call holds at its peak, measured in a fresh process."""
+    """Memory that one rms call holds at its peak beyond its input and output, in copies of the
+    input, measured in a fresh process (the peak is reset just before the call)."""
     code = f"""
-import resource, numpy as np, rmsnoise
+import numpy as np, rmsnoise
+def kb(field):
+    for line in open("/proc/self/status"):
+        if line.startswith(field):
+            return int(line.split()[1])
 x = np.ones({2 * N if not contiguous else N}, np.{dtype})
 x = x if {contiguous} else x[::2]
-out = np.ones({N}, np.float32)
-del out
 rmsnoise.rms(x[:1000], 1000.0)
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+before = kb("VmRSS:")
+open("/proc/self/clear_refs", "w").write("5")
 rmsnoise.rms(x, 1000.0, window=0.1, mode="moving")
-after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print((after - before) * 1024)
+print((kb("VmHWM:") - before) * 1024)
 """
-    # The peak already held one output's worth before the call, so what it grows by is copies.
-    grown = int(subprocess.check_output([sys.executable, "-c", code]))
+    grown = int(subprocess.check_output([sys.executable, "-c", code])) - N * 4
     return grown / (N * np.dtype(dtype).itemsize)
 
 
 def memory():
-    print("memory of one rms call beyond its output, in copies of the input (peak RSS):")
+    print("memory of one rms call beyond its input and output, in copies of the input:")
     for dtype, contiguous in (("float32", True), ("float64", True), ("float32", False)):
         layout = "C-contiguous" if contiguous else "every other sample"
         print(f"  {dtype} {layout}: {copies(dtype, contiguous):.2f}")
