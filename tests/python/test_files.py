@@ -34,15 +34,18 @@ def test_a_failed_write_leaves_nothing(signals, tmp_path):
     assert list(tmp_path.iterdir()) == []
 
 
-@pytest.mark.parametrize("extra, keywords", [
-    ([], {}),
-    (["--function", "noise", "--mode", "moving", "--output-kind", "power", "--with-source"],
+@pytest.mark.parametrize("command, extra, keywords", [
+    ("compute", [], {}),
+    ("compute",
+     ["--function", "noise", "--mode", "moving", "--output-kind", "power", "--with-source"],
      dict(function="noise", mode="moving", output_kind="power", with_source=True)),
+    ("sample", ["--mode", "moving", "--run-length", "64"],
+     dict(mode="moving", sampling=True, run_length=64)),
 ])
-def test_compute_writes_what_modhost_compute_writes(signals_csv, tmp_path, extra, keywords):
+def test_compute_writes_what_modhost_writes(signals_csv, tmp_path, command, extra, keywords):
     ours = [tmp_path / "ours.csv", tmp_path / "ours.edf"]
     theirs = [tmp_path / "theirs.csv", tmp_path / "theirs.edf"]
-    run_modhost("compute", signals_csv, "--rate", RATE, "--source", 2, "--window", 0.05, *extra,
+    run_modhost(command, signals_csv, "--rate", RATE, "--source", 2, "--window", 0.05, *extra,
                 "--output", theirs[0], "--output", theirs[1])
     computed = rmsnoise.compute(signals_csv, source=2, window=0.05, rate=RATE, output=ours,
                                 **keywords)
