@@ -270,20 +270,23 @@ TEST(FiniteRunLength, CountsUpToTheFirstNaNOrInfinity) {
   }
 }
 
-// A sampling session of x through a ring of n, in runs of the given lengths (cycled).
+// A sampling session of x through a ring of n, in runs of the given lengths (cycled); in place:
+// the outputs written over the samples, as when a channel's source is its own output.
 std::vector<float> RingOver(const std::vector<float>& x, int32_t n, double offset, bool blockMode,
-                            const std::vector<size_t>& runs) {
+                            const std::vector<size_t>& runs, bool inPlace = false) {
   std::vector<float> slots(static_cast<size_t>(n));
   RingState state;
   std::vector<float> out(x.size());
+  std::vector<float> samples = x;
   for (size_t at = 0, r = 0; at < x.size(); ++r) {
     const size_t length = std::min(runs[r % runs.size()], x.size() - at);
     RMSRing ring(slots, offset, blockMode, state);
-    ring.Push(std::span(x).subspan(at, length), std::span(out).subspan(at, length));
+    std::span<float> to = std::span(inPlace ? samples : out).subspan(at, length);
+    ring.Push(std::span(samples).subspan(at, length), to);
     state = ring.state();
     at += length;
   }
-  return out;
+  return inPlace ? samples : out;
 }
 
 TEST(RMSRing, SessionsAgreeWithFreshSumsWhateverTheirRuns) {
@@ -305,11 +308,14 @@ TEST(RMSRing, SessionsAgreeWithFreshSumsWhateverTheirRuns) {
   for (const Case& c : cases) {
     const std::vector<float> x = Signal(30000, uint32_t(c.n + c.nonFinite), c.nonFinite);
     const std::vector<float> single = RingOver(x, c.n, c.offset, c.blockMode, {1});
-    for (const std::vector<size_t>& runs :
-         {std::vector<size_t>{3000}, std::vector<size_t>{1, 255, 256, 257, 1000}}) {
-      const std::vector<float> out = RingOver(x, c.n, c.offset, c.blockMode, runs);
-      for (size_t t = 0; t < x.size(); ++t) {
-        ASSERT_TRUE(SameBits(single[t], out[t])) << c.why << ", sample " << t;
+    for (bool inPlace : {false, true}) {
+      for (const std::vector<size_t>& runs :
+           {std::vector<size_t>{3000}, std::vector<size_t>{1, 255, 256, 257, 1000}}) {
+        const std::vector<float> out = RingOver(x, c.n, c.offset, c.blockMode, runs, inPlace);
+        for (size_t t = 0; t < x.size(); ++t) {
+          ASSERT_TRUE(SameBits(single[t], out[t]))
+              << c.why << ", sample " << t << (inPlace ? ", in place" : "");
+        }
       }
     }
     for (size_t t = 0; t < x.size(); t += 1 + t / 100) {
