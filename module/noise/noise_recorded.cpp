@@ -13,10 +13,8 @@
 #include "noise/noise_moving.h"
 #include "noise/noise_request.h"
 
-void NoiseExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block, int16_t start,
-                                     int16_t end, bool alignTrailing, LocalDataType** settings) {
-  NoiseSettings* r = NoiseRecord(settings);
-  if (r == nullptr || end <= start) return;
+void NoiseExtension::Compute(NoiseSettings* r, Handle ownData, Handle output, int16_t block,
+                             int16_t start, int16_t end, bool alignTrailing) {
   BlockInfo info{};
   DocGetBlockInfo(block, &info);
   const int32_t window = WindowSamplesFor(r->windowSeconds, info.sampleInterval);

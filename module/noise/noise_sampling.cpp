@@ -63,14 +63,12 @@ void StartSampling(NoiseSettings& r) {
 void NoiseExtension::SamplingEvent(int16_t eventCode, LocalDataType** settings) {
   static constexpr SamplingSteps<NoiseSettings> kSteps{PrepareSampling, StartSampling,
                                                        DisposeRings};
-  HandleSamplingEvent(eventCode, NoiseRecord(settings), kSteps);
+  HandleSamplingEvent(eventCode, RecordOf(settings), kSteps);
 }
 
-void NoiseExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t bufferLength,
-                                     int16_t channel, float* const* rawBuffers,
-                                     float* const* computedBuffers, LocalDataType** settings) {
-  NoiseSettings* r = NoiseRecord(settings);
-  if (r == nullptr) return;
+void NoiseExtension::Sample(NoiseSettings* r, int16_t previous, int16_t newest,
+                            int16_t bufferLength, int16_t channel, float* const* rawBuffers,
+                            float* const* computedBuffers) {
   const SamplingBuffers buffers =
       BuffersFor(r->sourceChannel, r->useComputed, channel, rawBuffers, computedBuffers);
   if (buffers.source == nullptr || buffers.output == nullptr) return;

@@ -64,17 +64,13 @@ void SquareUnits(ScalingInfo& scaling, const ChannelInfo& info) {
 
 }  // namespace
 
-bool NoiseExtension::GetUnits(int16_t block, uint8_t* unitsFlag, UnitsInfo* units,
-                              LocalDataType** settings) {
-  *unitsFlag = true;
-  NoiseSettings* r = NoiseRecord(settings);
-  if (r == nullptr || block == kNoBlock || r->sourceChannel <= 0) return true;
+void NoiseExtension::Units(NoiseSettings* r, int16_t block, UnitsInfo* units) {
   ScalingInfo scaling{};
   FetchSourceScaling(ViewOf(*r), block, scaling);
   if (r->outputKind == kOutputPower) {
     scaling.offset = 0.0;
     ChannelInfo info{};
-    GetChannelInfo(block, &info, settings);
+    FetchSourceChannelInfo(ViewOf(*r), block, info);
     SquareUnits(scaling, info);
   } else if (scaling.valid) {
     scaling.offset = 0.0;
@@ -84,5 +80,4 @@ bool NoiseExtension::GetUnits(int16_t block, uint8_t* unitsFlag, UnitsInfo* unit
   std::memcpy(units->unitText, scaling.unitText, sizeof units->unitText);
   units->valid = scaling.valid;
   units->spare = scaling.spare;
-  return true;
 }

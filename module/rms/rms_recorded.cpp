@@ -257,10 +257,8 @@ void ComputeMagnitudes(const SourceReader& reader, int16_t block, float* output,
 
 }  // namespace
 
-void RMSExtension::ComputeRecorded(Handle ownData, Handle output, int16_t block, int16_t start,
-                                   int16_t end, bool alignTrailing, LocalDataType** settings) {
-  RMSSettings* r = RMSRecord(settings);
-  if (r == nullptr || end <= start) return;
+void RMSExtension::Compute(RMSSettings* r, Handle ownData, Handle output, int16_t block,
+                           int16_t start, int16_t end, bool alignTrailing) {
   const SettingsView s = ViewOf(*r);
   BlockInfo info;
   DocGetBlockInfo(block, &info);

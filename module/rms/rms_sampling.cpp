@@ -56,14 +56,12 @@ void StopSampling(RMSSettings& r) {
 
 void RMSExtension::SamplingEvent(int16_t eventCode, LocalDataType** settings) {
   static constexpr SamplingSteps<RMSSettings> kSteps{PrepareSampling, StartSampling, StopSampling};
-  HandleSamplingEvent(eventCode, RMSRecord(settings), kSteps);
+  HandleSamplingEvent(eventCode, RecordOf(settings), kSteps);
 }
 
-void RMSExtension::ComputeSampling(int16_t previous, int16_t newest, int16_t bufferLength,
-                                   int16_t channel, float* const* rawBuffers,
-                                   float* const* computedBuffers, LocalDataType** settings) {
-  RMSSettings* r = RMSRecord(settings);
-  if (r == nullptr) return;
+void RMSExtension::Sample(RMSSettings* r, int16_t previous, int16_t newest, int16_t bufferLength,
+                          int16_t channel, float* const* rawBuffers,
+                          float* const* computedBuffers) {
   const SamplingBuffers buffers =
       BuffersFor(r->sourceChannel, r->useComputed, channel, rawBuffers, computedBuffers);
   if (buffers.source == nullptr || buffers.output == nullptr) return;

@@ -8,8 +8,6 @@
 #include "util/pstring.h"
 
 namespace {
-constexpr int16_t kSourceTitleItem = 5;
-
 void FillRMSFields(RMSSettings&) {}
 }  // namespace
 
@@ -19,30 +17,7 @@ LocalDataType** RMSExtension::NewSettings(int16_t channel, uint8_t* createdFlag)
       channel, createdFlag, kRMSStringList, kOutOfMemory, FillRMSFields));
 }
 
-void RMSExtension::GetFunctionName(Str255* name, LocalDataType** settings) {
-  if (RMSSettings* r = RMSRecord(settings)) FetchFunctionName(ViewOf(*r), *name);
-}
-
-void RMSExtension::GetSourceTitle(TitleRecord* titleRecord, LocalDataType** settings) {
-  if (RMSSettings* r = RMSRecord(settings)) {
-    FetchSourceTitle(ViewOf(*r), kSourceTitleItem, *titleRecord);
-  }
-}
-
-bool RMSExtension::HasData(int16_t block, LocalDataType** settings) {
-  RMSSettings* r = RMSRecord(settings);
-  return r != nullptr && SourceHasData(ViewOf(*r), block);
-}
-
-void RMSExtension::GetChannelInfo(int16_t block, ChannelInfo* info, LocalDataType** settings) {
-  if (RMSSettings* r = RMSRecord(settings)) FetchSourceChannelInfo(ViewOf(*r), block, *info);
-}
-
-bool RMSExtension::GetUnits(int16_t block, uint8_t* unitsFlag, UnitsInfo* units,
-                            LocalDataType** settings) {
-  *unitsFlag = true;
-  RMSSettings* r = RMSRecord(settings);
-  if (r == nullptr || block == kNoBlock || r->sourceChannel <= 0) return true;
+void RMSExtension::Units(RMSSettings* r, int16_t block, UnitsInfo* units) {
   if (r->useComputed) {
     DocGetComputedUnits(r->sourceChannel, block, units);
   } else {
@@ -55,18 +30,4 @@ bool RMSExtension::GetUnits(int16_t block, uint8_t* unitsFlag, UnitsInfo* units,
     bits &= ~(uint64_t(1) << 63);
     std::memcpy(&units->offset, &bits, sizeof bits);
   }
-  return true;
-}
-
-void RMSExtension::ApplySetting(const SettingMessage* message, LocalDataType** settings) {
-  RMSSettings* r = RMSRecord(settings);
-  if (r == nullptr) return;
-  const SettingsView s = ViewOf(*r);
-  ApplySharedSetting(s, *message);
-  KeepOwnSourceRaw(s);
-}
-
-bool RMSExtension::UsesChannel(int16_t channel, int16_t kind, LocalDataType** settings) {
-  RMSSettings* r = RMSRecord(settings);
-  return r != nullptr && ReadsChannel(ViewOf(*r), channel, kind);
 }
