@@ -3,8 +3,8 @@
 
 Writes 16-bit EDF recordings into a temporary folder (never committed): 15 min, 1 h and 8 h of
 16 channels at 1 kHz, and 1 h of 64 channels at 2 kHz. On each it runs `modhost compute` (every
-channel, at most 16: a document holds 32 channels, the sources and their computed ones; RMS
-0.1 s moving, EDF output, one job), and on the hour of 16 channels also with
+channel, RMS 0.1 s moving, EDF output, one job; 64 sources are computed in groups of 16, one
+process each, since a document holds 32 channels), and on the hour of 16 channels also with
 `--jobs 8` and with CSV output; beside it the MNE + numpy pipeline (read_raw_edf, a
 cumulative-sum RMS of every channel, saved as FIF) on the 15-minute and one-hour recordings
 (`--mne-all` on every one: the pipeline holds the recording as float64, several GB for the
@@ -107,9 +107,8 @@ def main():
         for name, channels, rate, seconds in chosen:
             edf = os.path.join(folder, f"{name}.edf")
             write_edf(edf, channels, rate, seconds)
-            samples = min(channels, 16) * rate * seconds
-            # A document holds 32 channels: 16 sources and their computed channels.
-            sources = [a for c in range(min(channels, 16)) for a in ("--source", str(c + 1))]
+            samples = channels * rate * seconds
+            sources = [a for c in range(channels) for a in ("--source", str(c + 1))]
 
             def modhost(label, output, jobs):
                 out = os.path.join(folder, output)
@@ -132,7 +131,6 @@ def main():
                 rows.append((name, "MNE + numpy", t, rss, samples / t / 1e6))
             os.remove(edf)
 
-    print("computed channels: every channel, at most the first 16; samples/s counts them\n")
     print(f"{'recording':<14} {'run':<22} {'time (s)':>9} {'peak RSS (MB)':>14} {'M samples/s':>12}")
     for name, label, t, rss, speed in rows:
         print(f"{name:<14} {label:<22} {t:>9.2f} {rss:>14.0f} {speed:>12.1f}")

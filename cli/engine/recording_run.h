@@ -19,7 +19,10 @@ using ComputeMode = std::function<void(Session&, RecordingSink& out, bool withLo
 class RecordingRun {
  public:
   // Sets up the session over the opened recording (CliError as Session says); `reopen` opens
-  // it again for each worker. jobs: processes to compute in, 1 for this one.
+  // it again for each worker. jobs: processes to compute in, 1 for this one. Sources that do
+  // not fit one document (with their computed channels and the companions) are computed in
+  // groups that do, one worker process each, whatever the jobs; the loaded channels are then
+  // not written beside them.
   RecordingRun(std::unique_ptr<RecordingSource> source, const SourceOpener& reopen,
                const SessionPlan& plan, size_t jobs, ProgressSink& progress);
 
@@ -41,6 +44,7 @@ class RecordingRun {
   ProgressSink& progress_;
   std::unique_ptr<RecordingSource> source_;
   std::unique_ptr<Session> session_;
+  std::vector<std::vector<size_t>> groups_;  // sources of each document, when one cannot hold all
   std::vector<std::string> notes_;
   RecordingLayout withLoaded_;
   RecordingLayout computedOnly_;

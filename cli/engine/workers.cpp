@@ -133,11 +133,18 @@ size_t AvailableCores() {
   return online > 0 ? size_t(online) : 1;
 }
 
-void ComputeInWorkers(size_t sources, size_t jobs, const WorkerJob& job, RecordingSink& out,
-                      bool withLoaded, int64_t samples, ProgressSink& progress) {
-  const size_t count = std::max<size_t>(1, std::min(jobs, sources));
-  std::vector<Worker> workers(count);
-  for (size_t i = 0; i < sources; ++i) workers[i * count / sources].only.push_back(i);
+std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs) {
+  const size_t shares = std::max<size_t>(1, std::min(jobs, count));
+  std::vector<std::vector<size_t>> split(shares);
+  for (size_t i = 0; i < count; ++i) split[i * shares / count].push_back(i);
+  return split;
+}
+
+void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const WorkerJob& job,
+                      RecordingSink& out, bool withLoaded, int64_t samples,
+                      ProgressSink& progress) {
+  std::vector<Worker> workers(shares.size());
+  for (size_t w = 0; w < shares.size(); ++w) workers[w].only = shares[w];
   workers[0].withLoaded = withLoaded;
   std::fflush(nullptr);
   try {

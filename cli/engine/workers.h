@@ -22,11 +22,15 @@ namespace modhost {
 using WorkerJob =
     std::function<void(const std::vector<size_t>& only, RecordingSink& out, bool withLoaded)>;
 
-// Splits `sources` computed channels among at most `jobs` workers, in order, and appends what
-// they make to `out` as one job running all of them would. `samples` is the length of the run,
-// for progress. Throws the first worker's failure, Aborted when the user stops the run.
-void ComputeInWorkers(size_t sources, size_t jobs, const WorkerJob& job, RecordingSink& out,
-                      bool withLoaded, int64_t samples, ProgressSink& progress);
+// The sources 0 .. count - 1 in at most `jobs` shares of consecutive ones, as even as can be.
+std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs);
+
+// Runs one worker per share of the computed channels (the first also gives the loaded channels
+// when withLoaded) and appends what they make to `out` as one job running all of them would.
+// `samples` is the length of the run, for progress. Throws the first worker's failure, Aborted
+// when the user stops the run.
+void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const WorkerJob& job,
+                      RecordingSink& out, bool withLoaded, int64_t samples, ProgressSink& progress);
 
 // Runs work(0) .. work(count - 1), each in a worker process of its own, at most `jobs` at a
 // time. Each answer reaches done(i, answer) in this process as its worker ends; a worker that

@@ -8,6 +8,7 @@
 
 #include "cli_fixture.h"
 #include "commands/build_paths.h"
+#include "io/csv_format.h"
 
 namespace {
 
@@ -77,6 +78,38 @@ TEST_F(Batch, WorkerProcessesGiveTheBytesOfOneJobInEveryFormat) {
     EXPECT_FALSE(bytes[0].empty());
     EXPECT_EQ(bytes[1], bytes[0]) << c.args[0] << " in 3 jobs";
   }
+}
+
+TEST_F(Batch, SourcesBeyondOneDocumentAreComputedInGroupsWithTheBitsOfOneSource) {
+  std::mt19937 random(9);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  std::string text;
+  for (int c = 0; c < 20; ++c) text += (c ? ",c" : "c") + std::to_string(c + 1);
+  text += "\n";
+  for (int i = 0; i < 600; ++i) {
+    for (int c = 0; c < 20; ++c) text += (c ? "," : "") + std::to_string(noise(random));
+    text += "\n";
+  }
+  WriteFile("wide.csv", text);
+  std::vector<std::string> all = {Path("wide.csv"), "--rate", "500", "--mode",
+                                  "moving",         "--jobs", "1"};
+  for (int c = 1; c <= 20; ++c) all.insert(all.end(), {"--source", std::to_string(c)});
+  std::vector<std::string> many = all;
+  many.insert(many.end(), {"--output", Path("all.csv")});
+  ASSERT_EQ(Run(modhost::RunCompute, many), 0);
+  ASSERT_EQ(Run(modhost::RunCompute, {Path("wide.csv"), "--rate", "500", "--mode", "moving",
+                                      "--source", "18", "--output", Path("one.csv")}),
+            0);
+  const modhost::Recording grouped = modhost::ReadCsv(Path("all.csv"), 500);
+  const modhost::Recording alone = modhost::ReadCsv(Path("one.csv"), 500);
+  ASSERT_EQ(grouped.channels.size(), 20u);
+  EXPECT_EQ(grouped.channels[17].label, "RMS of c18");
+  EXPECT_EQ(grouped.stretches[0].samples[17], alone.stretches[0].samples[0]);
+
+  std::vector<std::string> withSource = all;
+  withSource.insert(withSource.end(), {"--with-source", "--output", Path("both.csv")});
+  EXPECT_NE(Failure(modhost::RunCompute, withSource).find("computed in groups"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("both.csv")));
 }
 
 TEST_F(Batch, ADamagedRecordingIsReportedAndTheOthersAreWrittenOnce) {
