@@ -28,11 +28,11 @@ auto DeviationFrom(double mean) {
 // the streams.
 class BlockPasses {
  public:
-  BlockPasses(const NoiseRequest& q, SourceReader& reader, int64_t from)
-      : q_(q),
+  BlockPasses(const NoiseRequest& request, SourceReader& reader, int64_t from)
+      : request_(request),
         reader_(reader),
-        meanPass_(q.relFirst, q.relLast, from),
-        deviationPass_(q.relFirst, q.relLast, from) {}
+        meanPass_(request.relFirst, request.relLast, from),
+        deviationPass_(request.relFirst, request.relLast, from) {}
 
   // The sum of squared deviations over the window w..e from its mean. A block whose data
   // cannot be had ends the sum that reached it; the mean is still formed over the whole window.
@@ -49,17 +49,17 @@ class BlockPasses {
   // The windows of n from w on that lie whole in the runs held and whose values are asked for
   // at all their n positions, shown positions after them; answers the first window not done.
   int64_t WholeWindows(int64_t w, int64_t shown) {
-    const int64_t n = q_.n;
-    const int64_t last = std::min(heldEnd_, q_.end - shown);
-    if (w + shown < q_.start) return w;
+    const int64_t n = request_.n;
+    const int64_t last = std::min(heldEnd_, request_.end - shown);
+    if (w + shown < request_.start) return w;
     if (w < held_ || w + n > last) return w;
     const int64_t count = (last - w) / n;
     for (int64_t done = 0; done < count;) {
       float values[kWindowsAtOnce];
       const int64_t windows = std::min<int64_t>(count - done, kWindowsAtOnce);
-      WindowValues(run_ + (w - held_), q_.n, windows, q_.value, values);
+      WindowValues(run_ + (w - held_), request_.n, windows, request_.value, values);
       for (int64_t i = 0; i < windows; ++i, w += n)
-        std::fill_n(q_.output + w + shown, n, values[i]);
+        std::fill_n(request_.output + w + shown, n, values[i]);
       done += windows;
     }
     return w;
@@ -76,7 +76,7 @@ class BlockPasses {
   // read them window by window.
   void Hold(int64_t w, int64_t e) {
     held_ = heldEnd_ = w;
-    int64_t steps = q_.relLast - w + 1;
+    int64_t steps = request_.relLast - w + 1;
     meanPass_.MoveTo(w);
     if (!meanPass_.Ready(reader_, steps) || !meanPass_.inside() || w + steps <= e) return;
     int64_t same = steps;
@@ -86,7 +86,7 @@ class BlockPasses {
     heldEnd_ = w + steps;
   }
 
-  const NoiseRequest& q_;
+  const NoiseRequest& request_;
   SourceReader& reader_;
   StretchStream meanPass_;
   StretchStream deviationPass_;
@@ -99,25 +99,25 @@ class BlockPasses {
 
 }  // namespace
 
-void ComputeNoiseBlocks(const NoiseRequest& q, SourceReader& reader) {
-  const int64_t n = q.n;
-  const int64_t holdingZero = q.relFirst + n * ((-q.relFirst) / n);
+void ComputeNoiseBlocks(const NoiseRequest& request, SourceReader& reader) {
+  const int64_t n = request.n;
+  const int64_t holdingZero = request.relFirst + n * ((-request.relFirst) / n);
   // A trailing window's value shows on the next window's positions, so the window before the
   // one that holds position 0 is computed too when the stretch has one; the stretch's first
   // window has none before it and shows 0.
   int64_t w = holdingZero;
-  if (q.alignTrailing && holdingZero - n >= q.relFirst) w -= n;
-  const int64_t shown = q.alignTrailing ? n : 0;
-  BlockPasses passes(q, reader, w);
-  while (w < q.end) {
+  if (request.alignTrailing && holdingZero - n >= request.relFirst) w -= n;
+  const int64_t shown = request.alignTrailing ? n : 0;
+  BlockPasses passes(request, reader, w);
+  while (w < request.end) {
     int64_t e = w + n - 1;
-    if (e + shown < q.start) {
+    if (e + shown < request.start) {
       w += n;
       continue;
     }
-    e = std::min(e, q.relLast);
-    if (q.alignTrailing && w == q.relFirst) q.Fill(w, e, 0.0f);
-    q.Fill(w + shown, e + shown, q.value(passes.Deviations(w, e), int32_t(e - w + 1)));
+    e = std::min(e, request.relLast);
+    if (request.alignTrailing && w == request.relFirst) request.Fill(w, e, 0.0f);
+    request.Fill(w + shown, e + shown, request.value(passes.Deviations(w, e), int32_t(e - w + 1)));
     w = passes.WholeWindows(w + n, shown);
   }
 }

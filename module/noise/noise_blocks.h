@@ -4,4 +4,4 @@
 #include "framework/source_cursor.h"
 #include "noise/noise_request.h"
 
-void ComputeNoiseBlocks(const NoiseRequest& q, SourceReader& reader);
+void ComputeNoiseBlocks(const NoiseRequest& request, SourceReader& reader);

@@ -239,15 +239,15 @@ class MovingWindows {
 
 }  // namespace
 
-void ComputeNoiseMoving(const NoiseRequest& q, SourceReader& reader) {
+void ComputeNoiseMoving(const NoiseRequest& request, SourceReader& reader) {
   // Room for a term per position of the output window and one more. A ring whose size in bytes
   // does not fit the allocator's count is memory that cannot be had.
-  const int64_t ringBytes = int64_t(sizeof(double)) * (int64_t(q.n) + 1);
+  const int64_t ringBytes = int64_t(sizeof(double)) * (int64_t(request.n) + 1);
   const Handle ring = ringBytes <= INT32_MAX ? HostNewHandle(int32_t(ringBytes)) : nullptr;
   if (ring == nullptr) {
-    q.Fill(q.start, q.end - 1, float(kNeg32767Over32768));
+    request.Fill(request.start, request.end - 1, float(kNeg32767Over32768));
     return;
   }
-  MovingWindows(q, reader, reinterpret_cast<double*>(*ring)).Run();
+  MovingWindows(request, reader, reinterpret_cast<double*>(*ring)).Run();
   HostDisposeHandle(ring);
 }

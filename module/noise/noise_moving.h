@@ -5,4 +5,4 @@
 #include "framework/source_cursor.h"
 #include "noise/noise_request.h"
 
-void ComputeNoiseMoving(const NoiseRequest& q, SourceReader& reader);
+void ComputeNoiseMoving(const NoiseRequest& request, SourceReader& reader);

@@ -38,19 +38,19 @@ void NoiseExtension::Compute(NoiseSettings* r, Handle ownData, Handle output, in
   // A stretch that does not hold the requested positions, or whose positions relative to the
   // block do not fit 32 bits, bounds no window.
   if (relFirst <= 0 && relLast >= end - 1 && relFirst >= INT32_MIN && relLast <= INT32_MAX) {
-    const NoiseRequest q{out,
-                         start,
-                         end,
-                         alignTrailing,
-                         relFirst,
-                         relLast,
-                         int32_t(std::min<int64_t>(window, relLast - relFirst + 1)),
-                         ValueFormOf(r->outputKind, r->recordedScale),
-                         busy.busy()};
+    const NoiseRequest request{out,
+                               start,
+                               end,
+                               alignTrailing,
+                               relFirst,
+                               relLast,
+                               int32_t(std::min<int64_t>(window, relLast - relFirst + 1)),
+                               ValueFormOf(r->outputKind, r->recordedScale),
+                               busy.busy()};
     if (r->blockMode) {
-      ComputeNoiseBlocks(q, reader);
+      ComputeNoiseBlocks(request, reader);
     } else {
-      ComputeNoiseMoving(q, reader);
+      ComputeNoiseMoving(request, reader);
     }
   }
 }
