@@ -27,8 +27,8 @@ SamplingMovingWindow::SamplingMovingWindow(float* ring, float* means, int32_t n,
 
 void SamplingMovingWindow::Push(const float* in, int32_t count, float* out) {
   for (int32_t k = 0; k < count;) {
-    // A plain run stays in one turn of the ring, and either fills the ring or runs full.
-    int32_t steps = std::min(count - k, n_ - position_);
+    // A plain run either fills the ring or runs full.
+    int32_t steps = count - k;
     int32_t done = 0;
     if (!sum_.split() && !deviations_.split()) {
       if (filled_ == n_) {
@@ -56,8 +56,9 @@ SamplingWindowState SamplingMovingWindow::state() const {
 // leaves the sum with the term it entered with.
 template <bool kFull>
 int32_t SamplingMovingWindow::PlainRun(const float* in, int32_t count, float* out) {
-  float* const ring = ring_ + position_;
-  float* const means = means_ + position_;
+  float* const ring = ring_;
+  float* const means = means_;
+  int32_t position = position_;
   double sum = sum_.plain();
   double deviations = deviations_.plain();
   int32_t filled = filled_;
@@ -65,14 +66,15 @@ int32_t SamplingMovingWindow::PlainRun(const float* in, int32_t count, float* ou
   int32_t k = 0;
   for (; k < count; ++k) {
     const double x = in[k];
-    const double old = ring[k];
-    const double leaving = old - double(means[k]);
+    const double old = ring[position];
+    const double leaving = old - double(means[position]);
     if (!std::isfinite(leaving)) break;
-    ring[k] = in[k];
+    ring[position] = in[k];
     sum = (x + sum) - old;
     if (!kFull) ++filled;
     const float mean = float(kFull ? sum * perSampleWhenFull_ : sum / double(filled));
-    means[k] = mean;
+    means[position] = mean;
+    if (++position == n_) position = 0;
     const double entering = x - double(mean);
     deviations = (entering * entering + deviations) - leaving * leaving;
     if constexpr (kFull) {
@@ -88,8 +90,7 @@ int32_t SamplingMovingWindow::PlainRun(const float* in, int32_t count, float* ou
   sum_.SetPlain(sum);
   deviations_.SetPlain(deviations);
   filled_ = filled;
-  position_ += k;
-  if (position_ == n_) position_ = 0;
+  position_ = position;
   return k;
 }
 
