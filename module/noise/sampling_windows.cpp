@@ -129,86 +129,100 @@ SamplingBlockWindow::SamplingBlockWindow(float* ring, int32_t n, const NoiseValu
                                          const SamplingWindowState& state)
     : ring_(ring), n_(n), value_(value), state_(state) {}
 
-void SamplingBlockWindow::Push(const float* in, int32_t count, float* out) {
-  // A window completed inside the call, whose deviations are summed as the next samples take
-  // its slots; its value is written at its last sample once they are.
-  bool pending = false;
-  for (int32_t k = 0; k < count;) {
-    const int32_t steps = std::min(count - k, n_ - state_.position);
-    if (pending) {
-      TakeReadingWindow(in + k, steps);
-      out[k - 1] = state_.current;
-    } else {
-      Take(in + k, steps);
-    }
-    std::fill_n(out + k, steps, state_.current);
-    k += steps;
-    pending =
-        state_.position == n_ && k < count && state_.filled == n_ && std::isfinite(state_.sum);
-    if (pending) {
-      state_.position = 0;
-    } else if (state_.position == n_) {
-      Complete();
-      out[k - 1] = state_.current;
-    }
-  }
-}
+namespace {
 
-void SamplingBlockWindow::Take(const float* in, int32_t count) {
-  float* const ring = ring_ + state_.position;
-  double sum = state_.sum;
+// The block window's steps, on a copy of its state that the compiler can keep in registers:
+// the stores to the ring and the outputs cannot change a local.
+struct BlockRing {
+  float* ring;
+  int32_t n;
+};
+
+void TakeSamples(const BlockRing& b, SamplingWindowState& state, const float* in, int32_t count) {
+  float* const ring = b.ring + state.position;
+  double sum = state.sum;
   for (int32_t k = 0; k < count; ++k) {
     const double old = ring[k];
     ring[k] = in[k];
     sum = (double(in[k]) + sum) - old;
   }
-  state_.sum = sum;
-  state_.filled = std::min(state_.filled + count, n_);
-  state_.position += count;
+  state.sum = sum;
+  state.filled = std::min(state.filled + count, b.n);
+  state.position += count;
 }
 
-// Take from slot 0 on, with the whole ring holding the window just completed: its squared
-// deviations are summed in slot order, those of the slots taken as they are read.
-void SamplingBlockWindow::TakeReadingWindow(const float* in, int32_t count) {
-  const double mean = state_.sum / double(n_);
-  double sum = state_.sum;
+// Takes samples from slot 0 on, with the whole ring holding the window just completed: its
+// squared deviations are summed in slot order, those of the slots taken as they are read.
+double TakeReadingWindow(const BlockRing& b, SamplingWindowState& state, const float* in,
+                         int32_t count) {
+  const double mean = state.sum / double(b.n);
+  double sum = state.sum;
   double squares = 0.0;
   int32_t k = 0;
   for (; k < count; ++k) {
-    const double old = ring_[k];
+    const double old = b.ring[k];
     const double d = old - mean;
     squares += d * d;
-    ring_[k] = in[k];
+    b.ring[k] = in[k];
     sum = (double(in[k]) + sum) - old;
   }
-  for (; k < n_; ++k) {
-    const double d = double(ring_[k]) - mean;
+  for (; k < b.n; ++k) {
+    const double d = double(b.ring[k]) - mean;
     squares += d * d;
   }
-  state_.sum = sum;
-  state_.position = count;
-  state_.deviations = squares;
-  state_.current = value_(squares, n_);
+  state.sum = sum;
+  state.position = count;
+  return squares;
+}
+
+// The ring holds the window just completed: its mean, and its squared deviations from it.
+double CompleteWindow(const BlockRing& b, SamplingWindowState& state) {
+  state.position = 0;
+  if (!std::isfinite(state.sum)) {
+    double fresh = 0.0;
+    for (int32_t k = 0; k < b.n; ++k) fresh += double(b.ring[k]);
+    state.sum = fresh;
+  }
+  const double mean = state.sum / double(state.filled);
+  double squares = 0.0;
+  for (int32_t k = 0; k < state.filled; ++k) {
+    const double d = double(b.ring[k]) - mean;
+    squares += d * d;
+  }
+  return squares;
+}
+
+}  // namespace
+
+void SamplingBlockWindow::Push(const float* in, int32_t count, float* out) {
+  const BlockRing b{ring_, n_};
+  SamplingWindowState state = state_;
+  // A window completed inside the call, whose deviations are summed as the next samples take
+  // its slots; its value is written at its last sample once they are.
+  bool pending = false;
+  for (int32_t k = 0; k < count;) {
+    const int32_t steps = std::min(count - k, n_ - state.position);
+    if (pending) {
+      state.deviations = TakeReadingWindow(b, state, in + k, steps);
+      state.current = value_(state.deviations, n_);
+      out[k - 1] = state.current;
+    } else {
+      TakeSamples(b, state, in + k, steps);
+    }
+    std::fill_n(out + k, steps, state.current);
+    k += steps;
+    pending = state.position == n_ && k < count && state.filled == n_ && std::isfinite(state.sum);
+    if (pending) {
+      state.position = 0;
+    } else if (state.position == n_) {
+      state.deviations = CompleteWindow(b, state);
+      state.current = value_(state.deviations, state.filled);
+      out[k - 1] = state.current;
+    }
+  }
+  state_ = state;
 }
 
 SamplingWindowState SamplingBlockWindow::state() const {
   return state_;
-}
-
-// The ring holds the window just completed: its mean, and its squared deviations from it.
-void SamplingBlockWindow::Complete() {
-  state_.position = 0;
-  if (!std::isfinite(state_.sum)) {
-    double fresh = 0.0;
-    for (int32_t k = 0; k < n_; ++k) fresh += double(ring_[k]);
-    state_.sum = fresh;
-  }
-  const double mean = state_.sum / double(state_.filled);
-  double squares = 0.0;
-  for (int32_t k = 0; k < state_.filled; ++k) {
-    const double d = double(ring_[k]) - mean;
-    squares += d * d;
-  }
-  state_.deviations = squares;
-  state_.current = value_(squares, state_.filled);
 }

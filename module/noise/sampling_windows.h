@@ -62,10 +62,6 @@ class SamplingBlockWindow {
   SamplingWindowState state() const;
 
  private:
-  void Take(const float* in, int32_t count);
-  void TakeReadingWindow(const float* in, int32_t count);
-  void Complete();
-
   float* ring_;
   int32_t n_;
   NoiseValueForm value_;
