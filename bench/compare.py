@@ -131,7 +131,7 @@ def main():
             move_std = ratio(m, lambda module, tools: tools[("bottleneck move_std", n)])
             two_passes = median(module[b][1] for module, _ in runs)
             print(f"  kind {kind}, window {n:5}: moving {loop:.2f}x the loop (>= 0.8),"
-                  f" {move_std:.2f}x move_std (>= 1); block {two_passes:.2f}x two passes (>= 0.5)")
+                  f" {move_std:.2f}x move_std (>= 1); block {two_passes:.2f}x two passes (>= 0.8)")
         short, long = moving.format(n=4), moving.format(n=10000)
         if short in runs[0][0] and long in runs[0][0]:
             cost = ratio(short, lambda module, tools: module[long][0])
