@@ -9,6 +9,7 @@
 #include "count_text.h"
 #include "io/formats.h"
 #include "io/number_text.h"
+#include "io/recording_source.h"
 
 namespace modhost {
 
@@ -22,6 +23,37 @@ std::string Number(double value) {
 
 std::string Padded(const std::string& text, size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+void PrintChannels(std::ostream& out, const RecordingLayout& layout) {
+  out << "channel  " << Padded("label", 18) << Padded("unit", 10) << "rate\n";
+  for (size_t c = 0; c < layout.channels.size(); ++c) {
+    const RecordingChannel& channel = layout.channels[c];
+    out << Padded("  " + std::to_string(c + 1), 9) << Padded(channel.label, 18)
+        << Padded(channel.unit.empty() ? "-" : channel.unit, 10) << Number(channel.rate) << " Hz\n";
+  }
+}
+
+void PrintStretches(std::ostream& out, const RecordingLayout& layout, int32_t blockLength) {
+  out << "\nstretch  " << Padded("onset (s)", 12) << Padded("length (s)", 12)
+      << "samples and blocks per rate\n";
+  for (size_t s = 0; s < layout.stretches.size(); ++s) {
+    const SourceStretch& stretch = layout.stretches[s];
+    std::map<double, int64_t> byRate;  // each rate's sample count
+    double seconds = 0;
+    for (size_t c = 0; c < layout.channels.size(); ++c) {
+      byRate[layout.channels[c].rate] = stretch.lengths[c];
+      seconds = std::max(seconds, double(stretch.lengths[c]) / layout.channels[c].rate);
+    }
+    std::string counts;
+    for (const auto& [rate, samples] : byRate) {
+      const size_t blocks = BlockLengths(size_t(samples), blockLength).size();
+      counts += (counts.empty() ? "" : "; ") + std::to_string(samples) + " at " + Number(rate) +
+                " Hz in " + CountText(blocks, "block", "blocks");
+    }
+    out << Padded("  " + std::to_string(s + 1), 9) << Padded(Number(stretch.onset), 12)
+        << Padded(Number(seconds), 12) << counts << "\n";
+  }
 }
 
 }  // namespace
@@ -59,36 +91,14 @@ int RunInfo(const CommandArgs& args, CommandContext& context) {
     }
     blockLength = int32_t(*value);
   }
-  const Recording recording = ReadRecording(path, options);
-  std::ostream& out = context.out;
-  out << path << ": " << RecordingFormatName(path) << ", "
-      << CountText(recording.channels.size(), "channel", "channels") << ", "
-      << CountText(recording.stretches.size(), "stretch", "stretches") << "\n\n";
-  out << "channel  " << Padded("label", 18) << Padded("unit", 10) << "rate\n";
-  for (size_t c = 0; c < recording.channels.size(); ++c) {
-    const RecordingChannel& channel = recording.channels[c];
-    out << Padded("  " + std::to_string(c + 1), 9) << Padded(channel.label, 18)
-        << Padded(channel.unit.empty() ? "-" : channel.unit, 10) << Number(channel.rate) << " Hz\n";
-  }
-  out << "\nstretch  " << Padded("onset (s)", 12) << Padded("length (s)", 12)
-      << "samples and blocks per rate\n";
-  for (size_t s = 0; s < recording.stretches.size(); ++s) {
-    const RecordingStretch& stretch = recording.stretches[s];
-    std::map<double, size_t> byRate;  // each rate's sample count
-    double seconds = 0;
-    for (size_t c = 0; c < recording.channels.size(); ++c) {
-      byRate[recording.channels[c].rate] = stretch.samples[c].size();
-      seconds = std::max(seconds, double(stretch.samples[c].size()) / recording.channels[c].rate);
-    }
-    std::string counts;
-    for (const auto& [rate, samples] : byRate) {
-      const size_t blocks = BlockLengths(samples, blockLength).size();
-      counts += (counts.empty() ? "" : "; ") + std::to_string(samples) + " at " + Number(rate) +
-                " Hz in " + CountText(blocks, "block", "blocks");
-    }
-    out << Padded("  " + std::to_string(s + 1), 9) << Padded(Number(stretch.onset), 12)
-        << Padded(Number(seconds), 12) << counts << "\n";
-  }
+  const std::unique_ptr<RecordingSource> source = OpenRecording(path, options);
+  const RecordingLayout& layout = source->layout();
+  context.out << path << ": " << RecordingFormatName(path) << ", "
+              << CountText(layout.channels.size(), "channel", "channels") << ", "
+              << CountText(layout.stretches.size(), "stretch", "stretches") << "\n\n";
+  PrintChannels(context.out, layout);
+  PrintStretches(context.out, layout, blockLength);
+  for (const std::string& note : source->notes()) context.out << "note: " << note << "\n";
   return 0;
 }
 

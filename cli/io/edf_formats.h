@@ -1,7 +1,5 @@
-// EDF and BDF recordings. EDF, EDF+C, BDF and BDF+C are read through edflib; EDF+D and BDF+D,
-// which edflib refuses, by our own reader, which takes each record's onset from its
-// time-keeping annotation: records that follow each other without a gap form one stretch, and
-// a gap begins the next.
+// EDF and BDF recordings (EDF+ and BDF+, continuous or not), read by modhost's own reader
+// (io/edf_source.h) and written by its own writer.
 #pragma once
 
 #include <memory>
@@ -14,12 +12,8 @@
 
 namespace modhost {
 
-// Either route, chosen by the header (which is checked first).
+// The whole recording.
 Recording ReadEdf(const std::string& path);
-
-// The two routes.
-Recording ReadContinuousEdf(const std::string& path);
-Recording ReadDiscontinuousEdf(const std::string& path, const EdfHeader& header);
 
 // EDF+ written as its samples come: EDF+C for one stretch, EDF+D for several. Every channel
 // must have one rate and no value that is not a finite number. finish() answers notes for the

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "io/input_file.h"
+#include "io/recording.h"
+
 namespace modhost {
 
 struct EdfFixedHeader {
@@ -63,37 +66,48 @@ static_assert(sizeof(EdfSignalHeader) == 256);
 std::vector<EdfSignalHeader> UnpackSignalHeaders(const char* fieldWise, size_t signals);
 std::string PackSignalHeaders(const std::vector<EdfSignalHeader>& signals);
 
+// The physical value of a digital sample: float(gain x (digital + shift) + base), computed in
+// double in that order, so that the same file gives the same bits on every path.
+struct EdfScale {
+  double gain = 1;
+  double shift = 0;
+  double base = -0.0;  // adding -0.0 changes no value, not even the sign of a zero
+};
+
 // One signal as the header describes it.
 struct EdfSignal {
-  std::string label;
-  std::string unit;
+  std::string label;  // UTF-8 (bytes beyond ASCII are taken as Latin-1)
+  std::string unit;   // UTF-8, as the label
   double physicalMinimum = 0;
   double physicalMaximum = 0;
   int32_t digitalMinimum = 0;
   int32_t digitalMaximum = 0;
   int32_t samplesPerRecord = 0;
   bool annotations = false;  // an "EDF Annotations" or "BDF Annotations" signal
-
-  // The physical value of a digital one.
-  double physical(int32_t digital) const;
+  EdfScale scale;
 };
 
 struct EdfHeader {
   bool bdf = false;            // 24-bit samples, else 16-bit
-  bool discontinuous = false;  // EDF+D or BDF+D
-  bool plus = false;           // EDF+ or BDF+
+  bool plus = false;           // EDF+ or BDF+ with an annotation signal
+  bool discontinuous = false;  // marked EDF+D or BDF+D
   int64_t headerBytes = 0;
   int64_t recordCount = 0;
   double recordSeconds = 0;
   std::vector<EdfSignal> signals;
+  RecordingIdentity identity;
+  std::vector<std::string> notes;  // how the header was read where it is not as marked
 
   int bytesPerSample() const { return bdf ? 3 : 2; }
   int64_t recordBytes() const;
+  // The first annotation signal, which holds the time-keeping annotations; -1 when none.
+  int timekeepingSignal() const;
 };
 
-// Parses and checks the header of the file at path: every number field is a number, the sizes
+// Parses and checks the header of an EDF or BDF file: every number field is a number, the sizes
 // agree with each other and with the file's size. Throws CliError naming the file, the field
 // and the problem.
+EdfHeader ReadEdfHeader(const InputFile& file);
 EdfHeader ReadEdfHeader(const std::string& path);
 
 // A field's text with the spaces around it taken off.

@@ -13,8 +13,10 @@ struct ReadOptions {
   double rate = 0;  // the sample rate of a CSV file, which carries none
 };
 
-// Reads any supported recording. Throws CliError naming the file and the problem.
-Recording ReadRecording(const std::string& path, const ReadOptions& options);
+// Reads the whole of any supported recording; what the reader noticed goes to `notes` when it is
+// given. Throws CliError naming the file and the problem.
+Recording ReadRecording(const std::string& path, const ReadOptions& options,
+                        std::vector<std::string>* notes = nullptr);
 
 // The name of the format of a recording file, for modhost info.
 std::string RecordingFormatName(const std::string& path);

@@ -50,9 +50,4 @@ std::unique_ptr<RecordingSource> MemorySource(Recording recording) {
   return std::make_unique<InMemorySource>(std::move(recording));
 }
 
-std::unique_ptr<RecordingSource> OpenRecording(const std::string& path,
-                                               const ReadOptions& options) {
-  return MemorySource(ReadRecording(path, options));
-}
-
 }  // namespace modhost

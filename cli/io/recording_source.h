@@ -46,6 +46,10 @@ class RecordingSource {
 // the problem.
 std::unique_ptr<RecordingSource> OpenRecording(const std::string& path, const ReadOptions& options);
 
+// Every sample of the source, for the commands that want the whole recording at once. Throws
+// CliError naming the file when memory does not suffice.
+Recording ReadWhole(RecordingSource& source, const std::string& path);
+
 // A source over a recording already in memory (for tests, and for callers that hold samples).
 std::unique_ptr<RecordingSource> MemorySource(Recording recording);
 

@@ -1,0 +1,15 @@
+// EDF, EDF+ and BDF, BDF+ recordings (continuous or not) opened for reading by position. The
+// header and the time-keeping annotations are read when the file is opened; a channel's samples
+// are read record by record when asked for, and only that channel's bytes are decoded.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "io/recording_source.h"
+
+namespace modhost {
+
+std::unique_ptr<RecordingSource> OpenEdf(const std::string& path);
+
+}  // namespace modhost

@@ -1,0 +1,75 @@
+#include "io/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli_error.h"
+
+namespace modhost {
+
+namespace {
+
+// What a file that is not a regular one is, in a user's words.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+void CheckMode(const std::string& path, mode_t mode) {
+  if (!S_ISREG(mode)) throw CliError(path + ": is " + KindOf(mode) + ", not a regular file");
+}
+
+}  // namespace
+
+void CheckRegularFile(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    throw CliError(path + ": cannot open: " + std::strerror(errno));
+  }
+  CheckMode(path, status.st_mode);
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+  CheckRegularFile(path);
+  // Non-blocking, so that a file replaced by a FIFO since the check cannot hang the open.
+  descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor_ < 0) throw CliError(path + ": cannot open: " + std::strerror(errno));
+  struct stat status {};
+  if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const mode_t mode = status.st_mode;
+    close(descriptor_);
+    CheckMode(path, mode);
+    throw CliError(path + ": cannot read its status");
+  }
+  size_ = int64_t(status.st_size);
+}
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+void InputFile::readAt(int64_t offset, std::span<char> out) const {
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got =
+        pread(descriptor_, out.data() + done, out.size() - done, off_t(offset + int64_t(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw CliError(path_ + ": cannot read: " + std::strerror(errno));
+    if (got == 0) {
+      throw CliError(path_ + ": the file ends at byte " + std::to_string(offset + int64_t(done)) +
+                     ", before the " + std::to_string(out.size()) + " bytes at " +
+                     std::to_string(offset) + " (was it cut short while being read?)");
+    }
+    done += size_t(got);
+  }
+}
+
+}  // namespace modhost
