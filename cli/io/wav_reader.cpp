@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "cli_error.h"
 #include "io/input_file.h"
@@ -80,7 +81,7 @@ constexpr sf_count_t kChunkFrames = 16384;
 class WavSource : public RecordingSource {
  public:
   explicit WavSource(const std::string& path)
-      : path_(RegularFile(path)), file_(path, info_) {
+      : path_(RegularFile(path)), file_(std::make_unique<SoundFile>(path, info_)) {
     if (!IsWav(info_.format)) {
       throw CliError(path + ": the file is " + FormatName(info_.format) +
                      ", not WAV, though it is named .wav (modhost reads WAV)");
@@ -108,28 +109,14 @@ class WavSource : public RecordingSource {
                      std::to_string(first + int64_t(out.size())) + " lie outside stretch " +
                      std::to_string(stretch + 1) + " of channel " + std::to_string(channel + 1));
     }
-    if (first != position_ && sf_seek(file_.get(), first, SEEK_SET) != first) {
-      throw CliError(path_ + ": cannot seek to frame " + std::to_string(first) + ": " +
-                     sf_strerror(file_.get()));
-    }
-    position_ = first;
+    moveTo(first);
     const size_t channels = size_t(info_.channels);
-    frames_.resize(size_t(std::min<sf_count_t>(kChunkFrames, sf_count_t(out.size()))) * channels);
     size_t done = 0;
     while (done < out.size()) {
-      const sf_count_t want = std::min<sf_count_t>(kChunkFrames, sf_count_t(out.size() - done));
-      const sf_count_t got = sf_readf_float(file_.get(), frames_.data(), want);
-      if (got != want) {
-        const sf_count_t held = position_ + std::max<sf_count_t>(got, 0);
-        position_ = -1;
-        throw CliError(path_ + ": the file is truncated: its header promises " +
-                       std::to_string(info_.frames) + " frames, but it holds " +
-                       std::to_string(held));
-      }
+      const sf_count_t got = readFrames(sf_count_t(out.size() - done));
       for (sf_count_t i = 0; i < got; ++i)
         out[done + size_t(i)] = frames_[size_t(i) * channels + channel];
       done += size_t(got);
-      position_ += got;
     }
   }
 
@@ -145,9 +132,47 @@ class WavSource : public RecordingSource {
     }
   }
 
+  // To frame `first`: by seeking where libsndfile can, else (GSM 6.10, for one) by decoding from
+  // the start or from where reading stands.
+  void moveTo(sf_count_t first) {
+    if (first == position_) return;
+    if (info_.seekable) {
+      if (sf_seek(file_->get(), first, SEEK_SET) != first) {
+        position_ = -1;
+        throw CliError(path_ + ": cannot seek to frame " + std::to_string(first) + ": " +
+                       sf_strerror(file_->get()));
+      }
+      position_ = first;
+      return;
+    }
+    if (first < position_ || position_ < 0) {
+      file_.reset();
+      SF_INFO again{};
+      file_ = std::make_unique<SoundFile>(path_, again);
+      position_ = 0;
+    }
+    while (position_ < first) readFrames(first - position_);
+  }
+
+  // Up to kChunkFrames of the next `most` frames into frames_; answers how many.
+  sf_count_t readFrames(sf_count_t most) {
+    const sf_count_t want = std::min(kChunkFrames, most);
+    frames_.resize(size_t(want) * size_t(info_.channels));
+    const sf_count_t got = sf_readf_float(file_->get(), frames_.data(), want);
+    if (got != want) {
+      const sf_count_t held = position_ + std::max<sf_count_t>(got, 0);
+      position_ = -1;
+      throw CliError(path_ + ": the file is truncated: its header promises " +
+                     std::to_string(info_.frames) + " frames, but it holds " +
+                     std::to_string(held));
+    }
+    position_ += got;
+    return got;
+  }
+
   std::string path_;
   SF_INFO info_{};
-  SoundFile file_;
+  std::unique_ptr<SoundFile> file_;
   RecordingLayout layout_;
   std::vector<std::string> notes_;
   std::vector<float> frames_;
