@@ -2,6 +2,7 @@
 // each command parses the rest.
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli_error.h"
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
       progress.finish();
       std::fprintf(stderr, "modhost %s: %s\n", command.name, stopped.what());
       return modhost::AbortExitStatus();
+    } catch (const std::bad_alloc&) {
+      progress.finish();
+      std::fprintf(stderr, "modhost %s: not enough memory to finish the command\n", command.name);
+      return 1;
     } catch (const std::exception& error) {
       progress.finish();
       std::fprintf(stderr, "modhost %s: %s\n", command.name, error.what());

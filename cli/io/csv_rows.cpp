@@ -1,16 +1,15 @@
 #include "io/csv_rows.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "cli_error.h"
+#include "io/quoted_text.h"
 
 namespace modhost {
 
 namespace {
 
 constexpr size_t kPieceBytes = size_t(1) << 20;
-constexpr size_t kQuotedCharacters = 40;
 
 }  // namespace
 
@@ -100,24 +99,7 @@ std::string TrimmedCell(const std::string& text) {
 }
 
 std::string QuotedCell(const std::string& text) {
-  const std::string trimmed = TrimmedCell(text);
-  std::string quoted = "\"";
-  for (size_t i = 0; i < trimmed.size() && i < kQuotedCharacters; ++i) {
-    const auto c = static_cast<unsigned char>(trimmed[i]);
-    if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      quoted += escaped;
-    } else {
-      quoted += char(c);
-    }
-  }
-  quoted += '"';
-  if (trimmed.size() > kQuotedCharacters) {
-    quoted += " (the first " + std::to_string(kQuotedCharacters) + " of " +
-              std::to_string(trimmed.size()) + " characters)";
-  }
-  return quoted;
+  return QuotedText(TrimmedCell(text));
 }
 
 RecordingChannel ChannelOf(const std::string& cell, double rate) {

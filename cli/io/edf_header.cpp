@@ -7,6 +7,7 @@
 #include "count_text.h"
 #include "io/edf_scale.h"
 #include "io/number_text.h"
+#include "io/quoted_text.h"
 
 namespace modhost {
 
@@ -57,13 +58,13 @@ class FieldReader {
   long long integer(const char* field, size_t width, const std::string& name) const {
     const std::string text = FieldText(field, width);
     std::optional<long long> value = ParseInteger(text);
-    if (!value) Damaged(path_, name + " \"" + text + "\" is not a whole number");
+    if (!value) Damaged(path_, name + " " + QuotedText(text) + " is not a whole number");
     return *value;
   }
   double number(const char* field, size_t width, const std::string& name) const {
     const std::string text = FieldText(field, width);
     std::optional<double> value = ParseDouble(text);
-    if (!value) Damaged(path_, name + " \"" + text + "\" is not a number");
+    if (!value) Damaged(path_, name + " " + QuotedText(text) + " is not a number");
     return *value;
   }
   [[noreturn]] void damaged(const std::string& problem) const { Damaged(path_, problem); }

@@ -5,6 +5,7 @@
 
 #include "cli_error.h"
 #include "io/number_text.h"
+#include "io/quoted_text.h"
 
 namespace modhost {
 
@@ -18,7 +19,7 @@ double RecordOnset(const std::string& path, int64_t record, const char* bytes, s
   if (end == std::string::npos) throw CliError(where + "the time-keeping annotation is not ended");
   const std::string text = list.substr(0, end);
   std::optional<double> onset = ParseDouble(text);
-  if (!onset) throw CliError(where + "the onset \"" + text + "\" is not a number");
+  if (!onset) throw CliError(where + "the onset " + QuotedText(text) + " is not a number");
   return *onset;
 }
 
