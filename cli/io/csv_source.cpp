@@ -146,7 +146,7 @@ class CsvSource : public RecordingSource {
                        CountText(count, "value", "values") + " where the header names " +
                        CountText(width_, "channel", "channels"));
       }
-      if (newStretch) beginStretch(rate);
+      if (newStretch) beginStretch(rate, lines.lineNumber());
       newStretch = false;
       addRow(cells, lines.lineNumber());
     }
@@ -162,7 +162,12 @@ class CsvSource : public RecordingSource {
     }
   }
 
-  void beginStretch(double rate) {
+  void beginStretch(double rate, size_t lineNumber) {
+    if (stretches_.size() == kMaxStretches) {
+      throw CliError(path_ + " line " + std::to_string(lineNumber) + ": stretch " +
+                     std::to_string(kMaxStretches + 1) + " begins here; a recording of more than " +
+                     std::to_string(kMaxStretches) + " stretches cannot be computed");
+    }
     SourceStretch shape;
     if (!stretches_.empty()) {
       // CSV does not say how long a gap was; the next stretch starts one sample later.

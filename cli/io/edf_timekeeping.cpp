@@ -6,6 +6,7 @@
 #include "cli_error.h"
 #include "io/number_text.h"
 #include "io/quoted_text.h"
+#include "io/recording_source.h"
 
 namespace modhost {
 
@@ -36,6 +37,11 @@ void StretchGatherer::add(int64_t record, double onset) {
                    std::to_string(expected_) + " s)");
   }
   if (stretches_.empty() || onset > expected_ + tolerance_) {
+    if (stretches_.size() == kMaxStretches) {
+      throw CliError(path_ + ": record " + std::to_string(record + 1) + " begins stretch " +
+                     std::to_string(kMaxStretches + 1) + "; a recording of more than " +
+                     std::to_string(kMaxStretches) + " stretches cannot be computed");
+    }
     stretches_.push_back({onset, record, 0});
   }
   ++stretches_.back().records;

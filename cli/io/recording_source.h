@@ -27,6 +27,11 @@ struct RecordingLayout {
   RecordingIdentity identity;
 };
 
+// A document numbers its blocks with signed 16-bit numbers and every stretch takes a block at
+// least, so a recording of more stretches cannot be computed; readers refuse it as they meet it,
+// before its layout fills memory.
+constexpr size_t kMaxStretches = 32767;
+
 class RecordingSource {
  public:
   virtual ~RecordingSource() = default;

@@ -16,6 +16,12 @@ namespace {
 using modhost::CliError;
 using modhost::Recording;
 
+std::string Repeated(const std::string& text, size_t times) {
+  std::string all;
+  for (size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 class CsvSource : public CliTest {
  protected:
   std::string Refusal(const std::string& content) {
@@ -98,6 +104,7 @@ TEST_F(CsvSource, TextThatIsNoRecordingIsRefusedWithoutQuotingItWhole) {
       {"a\n\x1b[31mred" + std::string(100, 'z') + "\n",
        "\"\\x1B[31mred" + std::string(32, 'z') + "\" (the first 40 of 108 characters)"},
       {"a,b\n1,\x07\n", "column 2: \"\\x07\" is not a number"},
+      {"a\n" + Repeated("1\n\n", 32768), "line 65536: stretch 32768 begins here"},
   };
   for (const auto& c : cases) {
     const std::string reason = Refusal(c.content);

@@ -188,6 +188,10 @@ TEST_F(EdfReader, DamagedFilesAreRefusedNamingTheFileAndTheProblem) {
   e = good();
   e.records[2].replace(12, 16, Tal("+1.5", 16));
   cases.push_back({"overlap", e.bytes(), "record 3 begins at 1.5"});
+  std::vector<std::string> apart;  // every record a stretch of its own
+  for (int r = 0; r <= 32767; ++r) apart.push_back("+" + std::to_string(2 * r));
+  cases.push_back({"stretches", Discontinuous(apart).bytes(),
+                   "record 32768 begins stretch 32768; a recording of more than 32767"});
   e = good();
   e.signals[2].label = "Other";
   cases.push_back({"no annotations", e.bytes(), "needs an annotation signal"});
