@@ -80,7 +80,8 @@ struct CsvStretch {
 
 class CsvSource : public RecordingSource {
  public:
-  CsvSource(const InputFile& file, double rate) : path_(file.path()), copy_(file.path()) {
+  CsvSource(const InputFile& file, double rate, int64_t heldBytes)
+      : path_(file.path()), heldBytes_(heldBytes) {
     LineReader lines(file);
     readHeader(lines, rate);
     readRows(lines, rate);
@@ -103,7 +104,12 @@ class CsvSource : public RecordingSource {
       const size_t count = size_t(std::min<int64_t>(kBlockRows - within, out.size() - done));
       const int64_t at = (row / kBlockRows) * blockBytes() +
                          (int64_t(channel) * kBlockRows + within) * int64_t(sizeof(float));
-      copy_.readAt(at, reinterpret_cast<char*>(out.data() + done), count * sizeof(float));
+      char* into = reinterpret_cast<char*>(out.data() + done);
+      if (copy_) {
+        copy_->readAt(at, into, count * sizeof(float));
+      } else {
+        std::memcpy(into, reinterpret_cast<const char*>(held_.data()) + at, count * sizeof(float));
+      }
       done += count;
     }
   }
@@ -198,14 +204,26 @@ class CsvSource : public RecordingSource {
     if (rows_ % kBlockRows == 0) writeBlock();
   }
 
+  // The block is kept in memory while the blocks so far are small, else written to the copy.
   void writeBlock() {
     const int64_t block = (rows_ - 1) / kBlockRows;
-    copy_.writeAt(block * blockBytes(), reinterpret_cast<const char*>(block_.data()),
-                  block_.size() * sizeof(float));
+    if (!copy_ && (block + 1) * blockBytes() > heldBytes_) {
+      copy_ = std::make_unique<ScratchFile>(path_);
+      copy_->writeAt(0, reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(float));
+      std::vector<float>().swap(held_);
+    }
+    if (copy_) {
+      copy_->writeAt(block * blockBytes(), reinterpret_cast<const char*>(block_.data()),
+                     block_.size() * sizeof(float));
+    } else {
+      held_.insert(held_.end(), block_.begin(), block_.end());
+    }
   }
 
   std::string path_;
-  ScratchFile copy_;
+  int64_t heldBytes_;
+  std::unique_ptr<ScratchFile> copy_;  // none while the blocks are held in memory
+  std::vector<float> held_;
   RecordingLayout layout_;
   std::vector<std::string> notes_;
   std::vector<CsvStretch> stretches_;
@@ -218,10 +236,10 @@ class CsvSource : public RecordingSource {
 
 }  // namespace
 
-std::unique_ptr<RecordingSource> OpenCsv(const std::string& path, double rate) {
+std::unique_ptr<RecordingSource> OpenCsv(const std::string& path, double rate, int64_t heldBytes) {
   if (!(rate > 0)) throw CliError(path + ": a CSV recording needs a sample rate (--rate HZ)");
   const InputFile file(path);
-  return std::make_unique<CsvSource>(file, rate);
+  return std::make_unique<CsvSource>(file, rate, heldBytes);
 }
 
 Recording ReadCsv(const std::string& path, double rate) {

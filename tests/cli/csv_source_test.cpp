@@ -1,7 +1,7 @@
-// The CSV source: ranges read from its binary copy against the whole, across the copy's blocks
-// and stretches; what it says of NaN and infinite values; and text that is not a recording (a
-// byte-order mark is dropped; too many columns, endless lines and hostile cells are refused
-// with a short, escaped quote).
+// The CSV source: ranges read from its binary copy (in memory or in a temporary file) against
+// the whole, across the copy's blocks and stretches; what it says of NaN and infinite values; and
+// text that is not a recording (a byte-order mark is dropped; too many columns, endless lines and
+// hostile cells are refused with a short, escaped quote).
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -50,19 +50,22 @@ TEST_F(CsvSource, EveryRangeReadsAsTheWholeRecordingHasIt) {
   ASSERT_EQ(whole.stretches[1].samples[2].size(), 5000u);
   EXPECT_EQ(whole.stretches[1].samples[0][0], 10000);
   EXPECT_EQ(whole.stretches[0].samples[2][9999], std::stof(std::to_string(-9999 / 7.0)));
-  const auto source = modhost::OpenCsv(Path("long.csv"), 100);
-  const struct {
-    size_t stretch, channel;
-    int64_t first, count;
-  } ranges[] = {{0, 0, 0, 10000}, {0, 1, 4095, 2}, {0, 2, 4000, 5000},
-                {1, 2, 0, 5000},  {1, 0, 4999, 1}, {1, 1, 1000, 3193}};
-  for (const auto& range : ranges) {
-    std::vector<float> got(size_t(range.count));
-    source->read(range.stretch, range.channel, range.first, got);
-    const auto& all = whole.stretches[range.stretch].samples[range.channel];
-    EXPECT_EQ(
-        got, std::vector<float>(all.begin() + range.first, all.begin() + range.first + range.count))
-        << range.stretch << " " << range.channel << " " << range.first;
+  // The copy held in memory, and in a temporary file from its second block on.
+  for (int64_t held : {modhost::kCsvHeldBytes, int64_t(4096 * 3 * 4)}) {
+    const auto source = modhost::OpenCsv(Path("long.csv"), 100, held);
+    const struct {
+      size_t stretch, channel;
+      int64_t first, count;
+    } ranges[] = {{0, 0, 0, 10000}, {0, 1, 4095, 2}, {0, 2, 4000, 5000},
+                  {1, 2, 0, 5000},  {1, 0, 4999, 1}, {1, 1, 1000, 3193}};
+    for (const auto& range : ranges) {
+      std::vector<float> got(size_t(range.count));
+      source->read(range.stretch, range.channel, range.first, got);
+      const auto& all = whole.stretches[range.stretch].samples[range.channel];
+      EXPECT_EQ(got, std::vector<float>(all.begin() + range.first,
+                                        all.begin() + range.first + range.count))
+          << range.stretch << " " << range.channel << " " << range.first << " held " << held;
+    }
   }
 }
 
