@@ -11,7 +11,8 @@ namespace modhost {
 
 class SoundFile {
  public:
-  SoundFile(const std::string& path, SF_INFO& info) : file_(sf_open(path.c_str(), SFM_READ, &info)) {
+  SoundFile(const std::string& path, SF_INFO& info)
+      : file_(sf_open(path.c_str(), SFM_READ, &info)) {
     if (file_ == nullptr) throw CliError(path + ": cannot read as WAV: " + sf_strerror(nullptr));
   }
   ~SoundFile() {
