@@ -98,11 +98,8 @@ std::unique_ptr<RecordingSource> OpenRecording(const std::string& path,
   return source;
 }
 
-Recording ReadRecording(const std::string& path, const ReadOptions& options,
-                        std::vector<std::string>* notes) {
-  const std::unique_ptr<RecordingSource> source = OpenRecording(path, options);
-  if (notes) *notes = source->notes();
-  return ReadWhole(*source, path);
+Recording ReadRecording(const std::string& path, const ReadOptions& options) {
+  return ReadWhole(*OpenRecording(path, options), path);
 }
 
 std::string RecordingFormatName(const std::string& path) {

@@ -13,10 +13,9 @@ struct ReadOptions {
   double rate = 0;  // the sample rate of a CSV file, which carries none
 };
 
-// Reads the whole of any supported recording; what the reader noticed goes to `notes` when it is
-// given. Throws CliError naming the file and the problem.
-Recording ReadRecording(const std::string& path, const ReadOptions& options,
-                        std::vector<std::string>* notes = nullptr);
+// Reads the whole of any supported recording through its source. Throws CliError naming the file
+// and the problem.
+Recording ReadRecording(const std::string& path, const ReadOptions& options);
 
 // The name of the format of a recording file, for modhost info.
 std::string RecordingFormatName(const std::string& path);
