@@ -67,7 +67,7 @@ void End(const RunState& run, MeanWindow& means, DeviationWindow& deviations) {
 
 // Outputs per chunk: the sums of a chunk are formed while the square roots of the one before
 // are still in flight.
-constexpr int64_t kChunk = 16;
+constexpr int64_t kChunk = 64;
 
 // The chain of running steps over count steps from step `from` of the run, each step's sum in
 // sums[from + k]; answers the steps taken.
