@@ -93,7 +93,7 @@ std::string StartDate(const std::string& text) {
     throw CliError("--start-date: EDF's header holds the years 1985 to 2084, not " +
                    std::to_string((*date)[0]));
   }
-  char field[16];
+  char field[40];
   std::snprintf(field, sizeof field, "%02d.%02d.%02d", (*date)[2], (*date)[1], (*date)[0] % 100);
   return field;
 }
@@ -104,7 +104,7 @@ std::string StartTime(const std::string& text) {
   if (!time || (*time)[0] > 23 || (*time)[1] > 59 || (*time)[2] > 59) {
     throw CliError("--start-time is a time of day written HH:MM:SS, not \"" + text + "\"");
   }
-  char field[16];
+  char field[40];
   std::snprintf(field, sizeof field, "%02d.%02d.%02d", (*time)[0], (*time)[1], (*time)[2]);
   return field;
 }
