@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "cli_error.h"
 #include "engine/abort_request.h"
@@ -93,6 +96,34 @@ struct Worker {
   bool withLoaded = false;
 };
 
+// A child process that writes to this one through a pipe. The child closes the reading ends
+// of the pipes from its siblings (`siblings`), runs `child` with its writing end and never
+// returns; the answer is the child's process id and the reading end of its pipe.
+template <typename Child>
+std::pair<pid_t, int> StartChild(const std::vector<int>& siblings, int pipeSize, Child&& child) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+  }
+  if (pipeSize > 0) fcntl(ends[1], F_SETPIPE_SZ, pipeSize);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+  }
+  if (pid == 0) {
+    close(ends[0]);
+    for (int fd : siblings) {
+      if (fd >= 0) close(fd);
+    }
+    child(ends[1]);
+    _exit(1);
+  }
+  close(ends[1]);
+  return {pid, ends[0]};
+}
+
 [[noreturn]] void RunWorker(const WorkerJob& job, const Worker& worker, int fd) {
   int status = 0;
   PipeSink sink(fd);
@@ -148,29 +179,12 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
   workers[0].withLoaded = withLoaded;
   std::fflush(nullptr);
   try {
+    std::vector<int> started;
     for (Worker& worker : workers) {
-      int ends[2];
-      if (pipe2(ends, O_CLOEXEC) != 0) {
-        throw CliError(std::string("cannot start a worker: ") + strerror(errno));
-      }
       // A larger pipe lets a worker run a few blocks ahead of the writing.
-      fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
-      const pid_t pid = fork();
-      if (pid < 0) {
-        close(ends[0]);
-        close(ends[1]);
-        throw CliError(std::string("cannot start a worker: ") + strerror(errno));
-      }
-      if (pid == 0) {
-        close(ends[0]);
-        for (const Worker& other : workers) {
-          if (other.fd >= 0) close(other.fd);
-        }
-        RunWorker(job, worker, ends[1]);
-      }
-      close(ends[1]);
-      worker.pid = pid;
-      worker.fd = ends[0];
+      std::tie(worker.pid, worker.fd) =
+          StartChild(started, 1 << 20, [&](int fd) { RunWorker(job, worker, fd); });
+      started.push_back(worker.fd);
     }
 
     int64_t done = 0;
@@ -255,32 +269,21 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
     while (next < count || !running.empty()) {
       while (next < count && running.size() < std::max<size_t>(1, jobs)) {
         StopIfAborted();
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-          throw CliError(std::string("cannot start a worker: ") + strerror(errno));
-        }
-        const pid_t pid = fork();
-        if (pid < 0) {
-          close(ends[0]);
-          close(ends[1]);
-          throw CliError(std::string("cannot start a worker: ") + strerror(errno));
-        }
-        if (pid == 0) {
-          close(ends[0]);
-          for (const Running& other : running) close(other.fd);
+        std::vector<int> siblings;
+        for (const Running& other : running) siblings.push_back(other.fd);
+        const auto [pid, fd] = StartChild(siblings, 0, [&](int out) {
           int status = 0;
           try {
             const std::string answer = work(next);
-            WriteAll(ends[1], answer.data(), answer.size());
+            WriteAll(out, answer.data(), answer.size());
           } catch (const Aborted&) {
             status = 130;
           } catch (...) {
             status = 1;
           }
           _exit(status);
-        }
-        close(ends[1]);
-        running.push_back({next++, pid, ends[0], {}});
+        });
+        running.push_back({next++, pid, fd, {}});
       }
       std::vector<pollfd> watched;
       for (const Running& r : running) watched.push_back({r.fd, POLLIN, 0});

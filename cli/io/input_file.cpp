@@ -8,23 +8,14 @@
 #include <cstring>
 
 #include "cli_error.h"
+#include "io/file_kind.h"
 
 namespace modhost {
 
 namespace {
 
-// What a file that is not a regular one is, in a user's words.
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 void CheckMode(const std::string& path, mode_t mode) {
-  if (!S_ISREG(mode)) throw CliError(path + ": is " + KindOf(mode) + ", not a regular file");
+  if (!S_ISREG(mode)) throw CliError(path + ": is " + FileKindOf(mode) + ", not a regular file");
 }
 
 }  // namespace

@@ -10,19 +10,11 @@
 #include <tuple>
 
 #include "cli_error.h"
+#include "io/file_kind.h"
 
 namespace modhost {
 
 namespace {
-
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
 
 std::string FolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -57,7 +49,7 @@ void CheckOutputPath(const std::string& output) {
   if (::stat(output.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) throw CliError(output + ": is a folder, not a file name");
     if (!S_ISREG(status.st_mode)) {
-      throw CliError(output + ": is " + KindOf(status.st_mode) +
+      throw CliError(output + ": is " + FileKindOf(status.st_mode) +
                      "; modhost writes regular files only");
     }
   }
@@ -66,7 +58,7 @@ void CheckOutputPath(const std::string& output) {
     throw CliError(output + ": the folder " + folder + " does not exist");
   }
   if (!S_ISDIR(status.st_mode)) {
-    throw CliError(output + ": " + folder + " is " + KindOf(status.st_mode) + ", not a folder");
+    throw CliError(output + ": " + folder + " is " + FileKindOf(status.st_mode) + ", not a folder");
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     throw CliError(output + ": cannot write in the folder " + folder + ": " + std::strerror(errno));
