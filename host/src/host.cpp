@@ -1,7 +1,10 @@
 #include "hostkit/host.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "hostkit/error.h"
 #include "toolbox/memory.h"
@@ -12,10 +15,20 @@ namespace hostkit {
 Host* Host::active_ = nullptr;
 Host* Host::living_ = nullptr;
 
+OnBreach OnBreachFromEnvironment() {
+  const char* value = std::getenv("HOSTKIT_ON_BREACH");
+  if (value == nullptr || std::strcmp(value, "collect") == 0) return OnBreach::Collect;
+  if (std::strcmp(value, "trap") == 0) return OnBreach::Trap;
+  if (std::strcmp(value, "abort") == 0) return OnBreach::Abort;
+  throw HostError(std::string("HOSTKIT_ON_BREACH is collect, trap or abort, not \"") + value +
+                  "\"");
+}
+
 Host::Host(std::unique_ptr<Module> module)
     : module_(std::move(module)), checks_([this](const std::string& s) { breach(s); }) {
   if (!module_) throw HostError("a host needs a module");
   if (living_ != nullptr) throw HostError("only one host may live at a time");
+  knobs_.onBreach = OnBreachFromEnvironment();
   living_ = this;
 }
 
@@ -34,7 +47,16 @@ Host::~Host() {
 }
 
 void Host::breach(const std::string& sentence) {
-  if (checksOn_) breaches_.push_back(sentence);
+  if (!checksOn_) return;
+  breaches_.push_back(sentence);
+  if (knobs_.onBreach == OnBreach::Collect) return;
+  std::fprintf(stderr, "contract breach: %s\n", sentence.c_str());
+  std::fflush(stderr);
+  if (knobs_.onBreach == OnBreach::Trap) {
+    std::raise(SIGTRAP);
+  } else {
+    std::abort();
+  }
 }
 
 void Host::reportError(const std::string& utf8) {

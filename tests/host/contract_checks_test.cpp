@@ -2,6 +2,10 @@
 // contract allows passes.
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <utility>
+
 #include "fake_module.h"
 
 namespace hostkit_test {
@@ -148,6 +152,42 @@ TEST_F(ContractTest, EachBreachIsNamed) {
     EXPECT_TRUE(host_->breaches().empty()) << "also: " << host_->breaches().front();
     host_->clearBreaches();
   }
+}
+
+// Stopping at the first breach: the process ends there, with the sentence on stderr.
+TEST_F(ContractTest, TheStoppingModesEndAtTheFirstBreachWithItsSentence) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const BreachCase& kept = kBreaches[0];
+  host_->knobs().onBreach = hostkit::OnBreach::Abort;
+  EXPECT_DEATH(runInComputeRecorded(kept.body), "contract breach: .*" + kept.breaches[0]);
+  host_->knobs().onBreach = hostkit::OnBreach::Trap;
+  EXPECT_EXIT(runInComputeRecorded(kept.body), ::testing::KilledBySignal(SIGTRAP),
+              "contract breach: .*" + kept.breaches[0]);
+  host_->knobs().onBreach = hostkit::OnBreach::Collect;
+}
+
+TEST(OnBreach, TheEnvironmentNamesTheMode) {
+  const std::pair<const char*, hostkit::OnBreach> kModes[] = {
+      {"collect", hostkit::OnBreach::Collect},
+      {"trap", hostkit::OnBreach::Trap},
+      {"abort", hostkit::OnBreach::Abort}};
+  for (const auto& [text, mode] : kModes) {
+    setenv("HOSTKIT_ON_BREACH", text, 1);
+    EXPECT_EQ(hostkit::OnBreachFromEnvironment(), mode) << text;
+  }
+  setenv("HOSTKIT_ON_BREACH", "stop", 1);
+  EXPECT_THROW(
+      {
+        try {
+          hostkit::OnBreachFromEnvironment();
+        } catch (const hostkit::HostError& error) {
+          EXPECT_STREQ(error.what(), "HOSTKIT_ON_BREACH is collect, trap or abort, not \"stop\"");
+          throw;
+        }
+      },
+      hostkit::HostError);
+  unsetenv("HOSTKIT_ON_BREACH");
+  EXPECT_EQ(hostkit::OnBreachFromEnvironment(), hostkit::OnBreach::Collect);
 }
 
 TEST_F(ContractTest, BreachesNameTheCallTheyHappenedIn) {

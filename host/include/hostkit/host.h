@@ -30,6 +30,15 @@ enum class BusyEvent { Begin, End, ShowCursor, SpinCursor };
 // Told of every busy service call; value is the argument of the cursor calls, else 0.
 using ProgressCallback = std::function<void(BusyEvent event, int32_t value)>;
 
+// What a breach does besides being recorded: nothing (the breaches are collected and reported
+// at the end), stop where it happens (SIGTRAP, which a debugger catches), or abort. Each but
+// Collect prints the sentence to stderr first.
+enum class OnBreach { Collect, Trap, Abort };
+
+// The mode that HOSTKIT_ON_BREACH (collect, trap or abort) names; Collect when it is unset.
+// Throws HostError naming the variable for any other value.
+OnBreach OnBreachFromEnvironment();
+
 // Test and environment knobs, read by the services.
 struct HostKnobs {
   int failAllocationAt = 0;  // the k-th HostNewHandle from now answers null; 0: none fails
@@ -44,6 +53,7 @@ struct HostKnobs {
   bool alignTrailing = false;        // alignTrailing of the selector 8 calls of computed()
   std::set<int16_t> refusedDialogs;  // HostLoadDialog answers null for these resource IDs
   ProgressCallback progress;
+  OnBreach onBreach = OnBreach::Collect;  // a host starts with OnBreachFromEnvironment()
 };
 
 // The answers of a function channel for one block, got before the calls that need them.
