@@ -30,7 +30,7 @@ void FillWithTraps(HostServiceTable& table, std::index_sequence<Index...>) {
 ServiceTable::ServiceTable() {
   FillWithTraps(table_, std::make_index_sequence<kServiceTableSize>());
   // The static_cast makes each service's type match the one the module calls it with.
-#define HOSTKIT_TABLE_ENTRY(index, name, result, args) \
+#define HOSTKIT_TABLE_ENTRY(index, name, result, args, resultWidth, arguments) \
   table_.entries[index] = reinterpret_cast<ServiceEntry>(static_cast<name##Fn>(&services::name));
   ABI_SERVICES(HOSTKIT_TABLE_ENTRY)
 #undef HOSTKIT_TABLE_ENTRY

@@ -1,5 +1,6 @@
 // One wrapper per host service. Each fetches its service from gHostTable at the moment of
-// the call, passes small integers at their documented widths and narrows what comes back.
+// the call, passes small integers at their widths in the service list and narrows what comes
+// back.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 // The widths that count on the service interface: small integers travel as 32-bit words;
-// these give each value its documented width on the way out and on the way back.
+// these give each value its width on the way out and on the way back.
 #pragma once
 
 #include <cstdint>
+
+#include "abi/service_widths.h"
 
 // Sign-extended from the low 16 bits.
 constexpr int32_t WordFromSigned16(int32_t value) {
@@ -28,4 +30,22 @@ constexpr uint8_t ByteFromWord(intptr_t word) {
 // A 16-bit answer: its low 16 bits, sign-extended.
 constexpr int16_t Signed16FromWord(intptr_t word) {
   return int16_t(uint16_t(word & 0xFFFF));
+}
+
+// An argument on its way out, at the width the service list gives it.
+template <Width W, typename T>
+constexpr T PassAt(T value) {
+  if constexpr (W == Width::kS16) return WordFromSigned16(value);
+  if constexpr (W == Width::kU16) return WordFromUnsigned16(value);
+  if constexpr (W == Width::kByte) return WordFromByte(value);
+  return value;
+}
+
+// A result on its way back, narrowed to the width the service list gives it.
+template <Width W, typename T>
+constexpr auto NarrowAt(T word) {
+  if constexpr (W == Width::kS16) return Signed16FromWord(word);
+  if constexpr (W == Width::kByte) return ByteFromWord(word);
+  if constexpr (W == Width::kBool) return BooleanFromWord(word);
+  if constexpr (W == Width::kWhole) return word;
 }

@@ -100,8 +100,8 @@ inline FakeServices* FakeServices::active = nullptr;
 
 inline FakeServices::FakeServices() {
   if (active != nullptr) throw std::logic_error("one fake service table at a time");
-#define FAKE_ENTRY(index, name, result, args) \
-  table_.entries[index] =                     \
+#define FAKE_ENTRY(index, name, result, args, resultWidth, arguments) \
+  table_.entries[index] =                                             \
       reinterpret_cast<ServiceEntry>(&Recorder<index, typename ServiceType<index>::type>::Call);
   ABI_SERVICES(FAKE_ENTRY)
 #undef FAKE_ENTRY

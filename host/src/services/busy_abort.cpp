@@ -30,7 +30,7 @@ void HostEndBusy() {
 void HostShowBusyCursor(int32_t kind) {
   ServiceCall call(kHostShowBusyCursor);
   if (!call) return;
-  int16_t value = call.s16("kind", kind);
+  int16_t value = call.narrow("kind", kind);
   call.checks().busyCursor("HostShowBusyCursor");
   Tell(call, BusyEvent::ShowCursor, value);
 }
@@ -38,7 +38,7 @@ void HostShowBusyCursor(int32_t kind) {
 void HostSpinBusyCursor(int32_t step) {
   ServiceCall call(kHostSpinBusyCursor);
   if (!call) return;
-  int16_t value = call.s16("step", step);
+  int16_t value = call.narrow("step", step);
   call.checks().busyCursor("HostSpinBusyCursor");
   Tell(call, BusyEvent::SpinCursor, value);
 }

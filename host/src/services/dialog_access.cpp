@@ -47,7 +47,7 @@ bool UsableDialog(const ServiceCall& call, DialogRef dialog) {
 
 bool UsableItem(const ServiceCall& call, DialogRef dialog, int32_t item, int16_t& number,
                 std::initializer_list<DialogItemKind> kinds) {
-  number = call.s16("item", item);
+  number = call.narrow("item", item);
   if (!UsableDialog(call, dialog)) return false;
   const std::string name = call.host().dialogs().ledger().name(dialog);
   const int16_t count = CountDITL(dialog);

@@ -11,7 +11,7 @@ namespace hostkit::services {
 DialogRef HostLoadDialog(int32_t resourceID) {
   ServiceCall call(kHostLoadDialog);
   if (!call) return nullptr;
-  const int16_t id = call.s16("resourceID", resourceID);
+  const int16_t id = call.narrow("resourceID", resourceID);
   if (call.host().knobs().refusedDialogs.count(id)) return nullptr;
   std::string error;
   const DialogRef dialog = GetNewDialog(id, &error);
@@ -67,8 +67,8 @@ void HostRegisterDialog(WindowRef window, const Str255* name, OSType type, int32
                         int32_t second, int32_t value) {
   ServiceCall call(kHostRegisterDialog);
   if (!call) return;
-  const int16_t id = call.s16("resourceID", resourceID);
-  const int16_t secondValue = call.s16("second", second);
+  const int16_t id = call.narrow("resourceID", resourceID);
+  const int16_t secondValue = call.narrow("second", second);
   DialogRunner& runner = call.host().dialogs();
   if (runner.ledger().status(GetDialogFromWindow(window)) != DialogLedger::Status::Live) {
     call.breach("was given a window that is not the window of a dialog the host gave out.");

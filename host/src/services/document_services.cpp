@@ -35,7 +35,7 @@ int32_t Truth(bool value) {
 DocumentRef HostGetDocument(int32_t which) {
   ServiceCall call(kHostGetDocument);
   if (!call) return nullptr;
-  call.s16("which", which);
+  call.narrow("which", which);
   return call.host().knobs().documentAvailable ? call.host().documentRef() : nullptr;
 }
 
@@ -55,7 +55,7 @@ void HostPositionToBlock(DocumentRef doc, int32_t position, BlockPosition* place
 Handle HostGetRawData(DocumentRef doc, int32_t channel, int32_t block) {
   ServiceCall call(kHostGetRawData);
   if (!call) return nullptr;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc)) return nullptr;
   Handle data = FetchFails(call) ? nullptr : call.document().rawData(c, b);
   call.checks().gotData(DataKind::Raw, c, b, data);
@@ -65,7 +65,7 @@ Handle HostGetRawData(DocumentRef doc, int32_t channel, int32_t block) {
 void HostReleaseRawData(DocumentRef doc, int32_t channel, int32_t block) {
   ServiceCall call(kHostReleaseRawData);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc)) return;
   call.checks().releasedData(DataKind::Raw, c, b, call.document().decodedRawData(c, b));
 }
@@ -73,7 +73,7 @@ void HostReleaseRawData(DocumentRef doc, int32_t channel, int32_t block) {
 int32_t HostHasComputedData(DocumentRef doc, int32_t channel, int32_t block) {
   ServiceCall call(kHostHasComputedData);
   if (!call) return 0;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc)) return 0;
   if (!call.document().shown(c)) return Truth(call.document().hasRawData(c, b));
   const FunctionAnswers* answers = call.host().cachedAnswers(c, b);
@@ -83,7 +83,7 @@ int32_t HostHasComputedData(DocumentRef doc, int32_t channel, int32_t block) {
 Handle HostGetComputedData(DocumentRef doc, int32_t channel, int32_t block) {
   ServiceCall call(kHostGetComputedData);
   if (!call) return nullptr;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc)) return nullptr;
   Handle data = FetchFails(call)           ? nullptr
                 : call.document().shown(c) ? call.host().cachedOutput(c, b)
@@ -95,7 +95,7 @@ Handle HostGetComputedData(DocumentRef doc, int32_t channel, int32_t block) {
 void HostReleaseComputedData(DocumentRef doc, int32_t channel, int32_t block) {
   ServiceCall call(kHostReleaseComputedData);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc)) return;
   call.checks().releasedData(DataKind::Computed, c, b, nullptr);
 }
@@ -103,21 +103,21 @@ void HostReleaseComputedData(DocumentRef doc, int32_t channel, int32_t block) {
 int32_t HostBlockLength(DocumentRef doc, int32_t block) {
   ServiceCall call(kHostBlockLength);
   if (!call) return 0;
-  int16_t b = call.s16("block", block);
+  int16_t b = call.narrow("block", block);
   return KnownDocument(call, doc) ? call.document().blockLength(b) : 0;
 }
 
 int32_t HostBlockStatus(DocumentRef doc, int32_t block) {
   ServiceCall call(kHostBlockStatus);
   if (!call) return 0;
-  int16_t b = call.s16("block", block);
+  int16_t b = call.narrow("block", block);
   return KnownDocument(call, doc) ? call.document().blockStatus(b) : 0;
 }
 
 void HostGetBlockInfo(DocumentRef doc, int32_t block, BlockInfo* info) {
   ServiceCall call(kHostGetBlockInfo);
   if (!call) return;
-  int16_t b = call.s16("block", block);
+  int16_t b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || info == nullptr) return;
   if (auto found = call.document().blockInfo(b)) *info = *found;
 }
@@ -126,7 +126,7 @@ void HostGetComputedChannelInfo(DocumentRef doc, int32_t channel, int32_t block,
                                 ChannelInfo* info) {
   ServiceCall call(kHostGetComputedChannelInfo);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || info == nullptr) return;
   if (!call.document().shown(c)) {
     if (auto found = call.document().channelInfo(c, b)) *info = *found;
@@ -138,7 +138,7 @@ void HostGetComputedChannelInfo(DocumentRef doc, int32_t channel, int32_t block,
 void HostGetComputedUnits(DocumentRef doc, int32_t channel, int32_t block, UnitsInfo* units) {
   ServiceCall call(kHostGetComputedUnits);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || units == nullptr) return;
   if (!call.document().shown(c)) {
     if (auto found = call.document().units(c, b)) *units = *found;
@@ -152,7 +152,7 @@ void HostGetComputedUnits(DocumentRef doc, int32_t channel, int32_t block, Units
 void HostGetComputedScaling(DocumentRef doc, int32_t channel, int32_t block, ScalingInfo* scaling) {
   ServiceCall call(kHostGetComputedScaling);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || scaling == nullptr) return;
   std::optional<ScalingInfo> raw = call.document().scaling(c, b);
   if (!call.document().shown(c)) {
@@ -184,7 +184,7 @@ void HostGetRange(DocumentRef doc, int32_t position, int32_t* first, int32_t* la
 int32_t HostHasRawData(DocumentRef doc, int32_t channel, int32_t block) {
   ServiceCall call(kHostHasRawData);
   if (!call) return 0;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc)) return 0;
   return Truth(call.document().hasRawData(c, b));
 }
@@ -192,7 +192,7 @@ int32_t HostHasRawData(DocumentRef doc, int32_t channel, int32_t block) {
 void HostGetRawChannelInfo(DocumentRef doc, int32_t channel, int32_t block, ChannelInfo* info) {
   ServiceCall call(kHostGetRawChannelInfo);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || info == nullptr) return;
   if (auto found = call.document().channelInfo(c, b)) *info = *found;
 }
@@ -200,7 +200,7 @@ void HostGetRawChannelInfo(DocumentRef doc, int32_t channel, int32_t block, Chan
 void HostGetRawUnits(DocumentRef doc, int32_t channel, int32_t block, UnitsInfo* units) {
   ServiceCall call(kHostGetRawUnits);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || units == nullptr) return;
   if (auto found = call.document().units(c, b)) *units = *found;
 }
@@ -208,7 +208,7 @@ void HostGetRawUnits(DocumentRef doc, int32_t channel, int32_t block, UnitsInfo*
 void HostGetRawScaling(DocumentRef doc, int32_t channel, int32_t block, ScalingInfo* scaling) {
   ServiceCall call(kHostGetRawScaling);
   if (!call) return;
-  int16_t c = call.s16("channel", channel), b = call.s16("block", block);
+  int16_t c = call.narrow("channel", channel), b = call.narrow("block", block);
   if (!KnownDocument(call, doc) || scaling == nullptr) return;
   if (auto found = call.document().scaling(c, b)) *scaling = *found;
 }

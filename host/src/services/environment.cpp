@@ -8,7 +8,7 @@ namespace hostkit::services {
 intptr_t HostGetValue(int32_t number) {
   ServiceCall call(kHostGetValue);
   if (!call) return 0;
-  int16_t which = call.s16("number", number);
+  int16_t which = call.narrow("number", number);
   if (which == kValueChannelCount) return call.document().channelCount();
   // The custom window-length dialog needs nothing beyond the standard filter.
   if (which == kValueStandardFilter || which == kValueWindowDialogFilter) {
@@ -21,20 +21,20 @@ intptr_t HostGetValue(int32_t number) {
 int32_t HostQueryFlag(int32_t flag) {
   ServiceCall call(kHostQueryFlag);
   if (!call) return 0;
-  int16_t which = call.s16("flag", flag);
+  int16_t which = call.narrow("flag", flag);
   return which == kSkipSamplingFlag && call.host().knobs().samplingFlag ? 1 : 0;
 }
 
 void HostBeginExtensionResources(int32_t extensionRef) {
   ServiceCall call(kHostBeginExtensionResources);
   if (!call) return;
-  call.host().beginExtensionResources(call.s16("extensionRef", extensionRef));
+  call.host().beginExtensionResources(call.narrow("extensionRef", extensionRef));
 }
 
 void HostEndExtensionResources(int32_t extensionRef) {
   ServiceCall call(kHostEndExtensionResources);
   if (!call) return;
-  call.host().endExtensionResources(call.s16("extensionRef", extensionRef));
+  call.host().endExtensionResources(call.narrow("extensionRef", extensionRef));
 }
 
 }  // namespace hostkit::services

@@ -45,7 +45,7 @@ void HostEnableItem(DialogRef dialog, int32_t item, int32_t enable) {
   ServiceCall call(kHostEnableItem);
   int16_t number;
   if (!call) return;
-  const bool on = call.byte("enable", enable) != 0;
+  const bool on = call.narrow("enable", enable) != 0;
   if (!UsableItem(call, dialog, item, number)) return;
   on ? EnableDialogItem(dialog, number) : DisableDialogItem(dialog, number);
 }
@@ -54,7 +54,7 @@ void HostSetItemOn(DialogRef dialog, int32_t item, int32_t on) {
   ServiceCall call(kHostSetItemOn);
   int16_t number;
   if (!call) return;
-  const bool value = call.byte("on", on) != 0;
+  const bool value = call.narrow("on", on) != 0;
   if (!UsableItem(call, dialog, item, number, {Kind::kRadioButton, Kind::kCheckBox})) return;
   SetDialogItemValue(dialog, number, value ? 1 : 0);
 }
@@ -63,7 +63,7 @@ void HostSetItemValue(DialogRef dialog, int32_t item, int32_t value) {
   ServiceCall call(kHostSetItemValue);
   int16_t number;
   if (!call) return;
-  const int16_t narrowed = call.s16("value", value);
+  const int16_t narrowed = call.narrow("value", value);
   if (!UsableItem(call, dialog, item, number)) return;
   SetDialogItemValue(dialog, number, narrowed);
 }
@@ -79,7 +79,7 @@ void HostShowItem(DialogRef dialog, int32_t item, int32_t show) {
   ServiceCall call(kHostShowItem);
   int16_t number;
   if (!call) return;
-  const bool shown = call.byte("show", show) != 0;
+  const bool shown = call.narrow("show", show) != 0;
   if (!UsableItem(call, dialog, item, number)) return;
   shown ? ShowDialogItem(dialog, number) : HideDialogItem(dialog, number);
 }
@@ -103,7 +103,7 @@ void HostSetPopupValue(DialogRef dialog, int32_t item, int32_t value) {
   ServiceCall call(kHostSetPopupValue);
   int16_t number;
   if (!call) return;
-  const int16_t narrowed = call.s16("value", value);
+  const int16_t narrowed = call.narrow("value", value);
   if (!UsableItem(call, dialog, item, number, {Kind::kPopup})) return;
   SetDialogItemValue(dialog, number, narrowed);
 }
@@ -131,9 +131,9 @@ void HostFillChannelPopup(DialogRef dialog, int32_t item, int32_t first, int32_t
   ServiceCall call(kHostFillChannelPopup);
   int16_t number;
   if (!call) return;
-  call.s16("first", first);
-  call.byte("flag", flag);
-  call.s16("last", last);
+  call.narrow("first", first);
+  call.narrow("flag", flag);
+  call.narrow("last", last);
   if (!UsableItem(call, dialog, item, number, {Kind::kPopup})) return;
   const MenuRef menu = GetDialogItemMenu(dialog, number);
   while (CountMenuItems(menu) > 0) DeleteMenuItem(menu, 1);

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "hostkit/error.h"
 #include "toolbox/text.h"
 
 namespace hostkit::services {
 
-ServiceCall::ServiceCall(int index) : host_(Host::active()), name_(ServiceName(index)) {
+ServiceCall::ServiceCall(int index)
+    : index_(index), host_(Host::active()), name_(ServiceName(index)) {
   if (host_ != nullptr) {
     if (CountDown(host_->knobs().throwAtCall)) {
       host_->injectThrow(name_);
@@ -29,30 +32,38 @@ void ServiceCall::breach(const std::string& rest) const {
   checks().breach(std::string(name_) + " " + rest);
 }
 
-void ServiceCall::outOfRange(const char* argument, int32_t value, const char* range) const {
-  breach(std::string("got ") + argument + " = " + std::to_string(value) + ", outside the " + range +
+void ServiceCall::outOfRange(std::string_view argument, int32_t value, const char* range) const {
+  breach("got " + std::string(argument) + " = " + std::to_string(value) + ", outside the " + range +
          " range.");
 }
 
-int16_t ServiceCall::s16(const char* argument, int32_t value) const {
-  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
-    outOfRange(argument, value, "signed 16-bit");
+int32_t ServiceCall::narrow(std::string_view argument, int32_t value) const {
+  for (const ServiceArgument& listed : ServiceArgumentsOf(index_)) {
+    if (listed.name != argument) continue;
+    switch (listed.width) {
+      case Width::kS16:
+        if (value < std::numeric_limits<int16_t>::min() ||
+            value > std::numeric_limits<int16_t>::max()) {
+          outOfRange(argument, value, "signed 16-bit");
+        }
+        return static_cast<int16_t>(value);
+      case Width::kU16:
+        if (value < 0 || value > std::numeric_limits<uint16_t>::max()) {
+          outOfRange(argument, value, "unsigned 16-bit");
+        }
+        return static_cast<uint16_t>(value);
+      case Width::kByte:
+        if (value < 0 || value > std::numeric_limits<uint8_t>::max()) {
+          outOfRange(argument, value, "byte");
+        }
+        return static_cast<uint8_t>(value);
+      case Width::kWhole:
+      case Width::kBool:
+        break;
+    }
   }
-  return static_cast<int16_t>(value);
-}
-
-uint16_t ServiceCall::u16(const char* argument, int32_t value) const {
-  if (value < 0 || value > std::numeric_limits<uint16_t>::max()) {
-    outOfRange(argument, value, "unsigned 16-bit");
-  }
-  return static_cast<uint16_t>(value);
-}
-
-uint8_t ServiceCall::byte(const char* argument, int32_t value) const {
-  if (value < 0 || value > std::numeric_limits<uint8_t>::max()) {
-    outOfRange(argument, value, "byte");
-  }
-  return static_cast<uint8_t>(value);
+  throw std::logic_error(std::string(name_) + " has no narrowed argument " + std::string(argument) +
+                         " in the service list");
 }
 
 bool CountDown(int& knob) {

@@ -1,9 +1,10 @@
 // What every service does first: find the host whose entry call is running (a call outside
 // an entry call is a breach), fail when fault injection says so, and narrow its small integer
-// arguments, naming each one that arrives out of its range.
+// arguments at their widths in the service list, naming each one that arrives out of range.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "abi/types.h"
 #include "hostkit/host.h"
@@ -20,13 +21,15 @@ class ServiceCall {
   // Records a breach that names this service.
   void breach(const std::string& rest) const;
 
-  int16_t s16(const char* argument, int32_t value) const;
-  uint16_t u16(const char* argument, int32_t value) const;
-  uint8_t byte(const char* argument, int32_t value) const;
+  // The argument narrowed to its width in the service list; a value outside that width is a
+  // breach that names the argument. Throws std::logic_error when the list gives this service
+  // no narrowed argument of that name.
+  int32_t narrow(std::string_view argument, int32_t value) const;
 
  private:
-  void outOfRange(const char* argument, int32_t value, const char* range) const;
+  void outOfRange(std::string_view argument, int32_t value, const char* range) const;
 
+  int index_;
   Host* host_;
   const char* name_;
 };

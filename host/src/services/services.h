@@ -6,7 +6,7 @@
 
 namespace hostkit::services {
 
-#define HOSTKIT_DECLARE_SERVICE(index, name, result, args) result name args;
+#define HOSTKIT_DECLARE_SERVICE(index, name, result, args, resultWidth, arguments) result name args;
 ABI_SERVICES(HOSTKIT_DECLARE_SERVICE)
 #undef HOSTKIT_DECLARE_SERVICE
 

@@ -8,7 +8,7 @@ namespace hostkit::services {
 namespace {
 
 void Queue(const ServiceCall& call, int32_t code, int32_t channel, const SettingValue& value) {
-  uint16_t hostCode = call.u16("code", code);
+  uint16_t hostCode = call.narrow("code", code);
   std::optional<SettingRouter::Local> local = call.host().settingRouter().local(hostCode);
   if (!local) {
     call.breach("was given code " + std::to_string(hostCode) +
@@ -31,13 +31,13 @@ void Queue(const ServiceCall& call, int32_t code, int32_t channel, const Setting
 void HostApplySettingShort(int32_t code, int32_t channel, int32_t value) {
   ServiceCall call(kHostApplySettingShort);
   if (!call) return;
-  Queue(call, code, channel, call.s16("value", value));
+  Queue(call, code, channel, int16_t(call.narrow("value", value)));
 }
 
 void HostApplySettingBool(int32_t code, int32_t channel, int32_t value) {
   ServiceCall call(kHostApplySettingBool);
   if (!call) return;
-  Queue(call, code, channel, call.byte("value", value) != 0);
+  Queue(call, code, channel, call.narrow("value", value) != 0);
 }
 
 void HostApplySettingDouble(int32_t code, int32_t channel, double value) {

@@ -12,7 +12,7 @@ namespace hostkit::services {
 void HostGetIndString(Handle list, int32_t index, Str255* out) {
   ServiceCall call(kHostGetIndString);
   if (!call || out == nullptr) return;
-  int16_t item = call.s16("index", index);
+  int16_t item = call.narrow("index", index);
   *out = Str255{};
   if (list == nullptr) return;
   if (!IsLiveHandle(list)) {
@@ -31,8 +31,8 @@ void HostInsertParam(Str255* text, const Str255* parameter) {
 Str255 HostNumberToString(double value, int32_t digits, int32_t flag) {
   ServiceCall call(kHostNumberToString);
   if (!call) return Str255{};
-  int16_t count = call.s16("digits", digits);
-  call.byte("flag", flag);
+  int16_t count = call.narrow("digits", digits);
+  call.narrow("flag", flag);
   return MakeStr255(NumberText(value, count));
 }
 
@@ -46,7 +46,7 @@ double HostStringToNumber(const Str255* text) {
 int32_t HostPrefixChar(int32_t power) {
   ServiceCall call(kHostPrefixChar);
   if (!call) return ' ';
-  return PrefixChar(call.s16("power", power));
+  return PrefixChar(call.narrow("power", power));
 }
 
 void HostReportError(const Str255* message) {
@@ -58,19 +58,20 @@ void HostReportError(const Str255* message) {
 void HostGetChannelTitle(int32_t channel, Str255* out) {
   ServiceCall call(kHostGetChannelTitle);
   if (!call || out == nullptr) return;
-  SetStr255(out, call.document().title(call.s16("channel", channel)));
+  SetStr255(out, call.document().title(call.narrow("channel", channel)));
 }
 
 void HostGetChannelName(int32_t channel, Str255* out) {
   ServiceCall call(kHostGetChannelName);
   if (!call || out == nullptr) return;
-  SetStr255(out, call.document().name(call.s16("channel", channel)));
+  SetStr255(out, call.document().name(call.narrow("channel", channel)));
 }
 
 void HostGetExtensionName(int32_t extensionRef, Str255* out) {
   ServiceCall call(kHostGetExtensionName);
   if (!call || out == nullptr) return;
-  std::optional<Function> function = call.host().functionOf(call.s16("extensionRef", extensionRef));
+  std::optional<Function> function =
+      call.host().functionOf(call.narrow("extensionRef", extensionRef));
   if (!function) {
     call.breach("was given extension " + std::to_string(extensionRef) +
                 ", which the host did not assign.");
@@ -83,8 +84,8 @@ void HostGetExtensionName(int32_t extensionRef, Str255* out) {
 int32_t HostSettingCode(int32_t localCode, int32_t extensionRef) {
   ServiceCall call(kHostSettingCode);
   if (!call) return 0;
-  uint16_t local = static_cast<uint16_t>(call.s16("localCode", localCode));
-  int16_t ref = call.s16("extensionRef", extensionRef);
+  uint16_t local = static_cast<uint16_t>(call.narrow("localCode", localCode));
+  int16_t ref = call.narrow("extensionRef", extensionRef);
   if (!call.host().functionOf(ref)) {
     call.breach("was given extension " + std::to_string(ref) + ", which the host did not assign.");
     return 0;

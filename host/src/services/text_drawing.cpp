@@ -46,7 +46,7 @@ std::vector<std::string> Lines(std::string_view text, int32_t width, Canvas& can
 void HostDrawText(const Str255* text, const Rect* box, int32_t justification) {
   ServiceCall call(kHostDrawText);
   if (!call) return;
-  const int16_t justify = call.s16("justification", justification);
+  const int16_t justify = call.narrow("justification", justification);
   if (justify != kJustifyLeft && justify != kJustifyCentre) {
     call.breach("got justification " + std::to_string(justify) + "; it draws with 0 (left) or " +
                 "1 (centred).");
