@@ -13,8 +13,8 @@ LocalDataType** SettingsOf(Handle settings) {
 
 intptr_t DispatchFunction(ComputedFunction& f, int16_t selector, SelectorParams* p) {
   switch (selector) {
-    case kSelQuery5:
-      return f.OnSelector5();
+    case kSelReserved5:
+      return f.ReservedQuery5();
     case kSelNewSettings:
       return reinterpret_cast<intptr_t>(
           f.NewSettings(p->newSettings.channel, &p->newSettings.createdFlag));
@@ -90,13 +90,13 @@ intptr_t DispatchCommon(TessaryExtensionBase& extension, int16_t selector, Selec
       return 0;
     case kSelInterfaceCode:
       return extension.GetInterfaceCode(selector, params, table);
-    case kSelQuery2:
-      return extension.OnSelector2() ? 1 : 0;
-    case kSelNotify3:
-      extension.OnSelector3();
+    case kSelReserved2:
+      return extension.ReservedQuery2() ? 1 : 0;
+    case kSelReserved3:
+      extension.ReservedNotice3();
       return 0;
-    case kSelNotify4:
-      extension.OnSelector4();
+    case kSelReserved4:
+      extension.ReservedNotice4();
       return 0;
     default:
       return 0;
@@ -107,7 +107,7 @@ intptr_t ExtensionDispatch(ComputedFunction& extension, int16_t selector, Select
                            const HostServiceTable* table) {
   try {
     intptr_t result = DispatchCommon(extension, selector, params, table);
-    if (selector >= kSelQuery5 && selector <= kLastSelector) {
+    if (selector >= kSelReserved5 && selector <= kLastSelector) {
       result = DispatchFunction(extension, selector, params);
     }
     return result;

@@ -4,17 +4,17 @@
 #include "toolbox/dialogs.h"
 #include "toolbox/resources.h"
 
-bool TessaryExtensionBase::ReservedQuery() {
+bool TessaryExtensionBase::UnreachedQuery() {
   return false;
 }
-bool TessaryExtensionBase::OnSelector2() {
+bool TessaryExtensionBase::ReservedQuery2() {
   return true;
 }
-void TessaryExtensionBase::OnSelector4() {}
-int32_t TessaryExtensionBase::OnSelector5() {
+void TessaryExtensionBase::ReservedNotice4() {}
+int32_t TessaryExtensionBase::ReservedQuery5() {
   return 0;
 }
-void TessaryExtensionBase::OnSelector3() {}
+void TessaryExtensionBase::ReservedNotice3() {}
 
 void TessaryExtensionBase::BeginResources() const {
   HostBeginExtensionResources(extensionRef_);

@@ -12,11 +12,13 @@ class TessaryExtensionBase {
  public:
   constexpr TessaryExtensionBase() = default;
 
-  virtual bool ReservedQuery();   // slot 0, reached by no selector
-  virtual bool OnSelector2();     // slot 1
-  virtual void OnSelector4();     // slot 2
-  virtual int32_t OnSelector5();  // slot 3
-  virtual void OnSelector3();     // slot 4
+  // Slots 0 to 4 answer the reserved selectors 2 to 5, whose meaning is the host's: a query
+  // gets an answer, a notice none. Slot 0 is reached by no selector.
+  virtual bool UnreachedQuery();     // slot 0
+  virtual bool ReservedQuery2();     // slot 1, selector 2
+  virtual void ReservedNotice4();    // slot 2, selector 4
+  virtual int32_t ReservedQuery5();  // slot 3, selector 5
+  virtual void ReservedNotice3();    // slot 4, selector 3
   virtual int32_t GetInterfaceCode(int16_t selector, SelectorParams* params,
                                    const HostServiceTable* table) = 0;  // slot 5
 

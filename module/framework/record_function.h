@@ -28,8 +28,8 @@ class RecordFunction : public ComputedFunction {
     return settings == nullptr ? nullptr : reinterpret_cast<Record*>(*settings);
   }
 
-  bool OnSelector2() final { return true; }
-  void OnSelector3() final {}
+  bool ReservedQuery2() final { return true; }
+  void ReservedNotice3() final {}
 
   void GetFunctionName(Str255* name, LocalDataType** settings) final {
     if (Record* r = RecordOf(settings)) FetchFunctionName(ViewOf(*r), *name);

@@ -93,11 +93,11 @@ bool HostTest::tookBreach(const std::string& text) {
 
 void HostTest::inCall(const std::function<void(const HostServiceTable*)>& body) {
   behave([body](Function, int32_t selector, SelectorParams*, const HostServiceTable* table) {
-    if (selector == kSelQuery5) body(table);
+    if (selector == kSelReserved5) body(table);
     return intptr_t{0};
   });
   SelectorParams params{};
-  host_->call(Function::RMS, kSelQuery5, params);
+  host_->call(Function::RMS, kSelReserved5, params);
   behave(DefaultBehaviour);
 }
 

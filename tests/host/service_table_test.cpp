@@ -45,14 +45,14 @@ TEST_F(HostTest, AServiceCalledOutsideAnEntryCallIsABreach) {
 
 TEST_F(HostTest, EntryCallsNeverNest) {
   behave([this](Function, int32_t selector, SelectorParams*, const HostServiceTable*) {
-    if (selector == kSelQuery5) {
+    if (selector == kSelReserved5) {
       SelectorParams inner{};
       host_->call(Function::Noise, kSelInterfaceCode, inner);
     }
     return intptr_t{0};
   });
   SelectorParams params{};
-  EXPECT_THROW(host_->call(Function::RMS, kSelQuery5, params), hostkit::HostError);
+  EXPECT_THROW(host_->call(Function::RMS, kSelReserved5, params), hostkit::HostError);
   EXPECT_EQ(hostkit::Host::active(), nullptr) << "a failed call leaves no active host";
 }
 
