@@ -134,6 +134,82 @@ std::string SettingText(const hostkit::SettingRouter::Pending& message,
   }
 }
 
+// The path of the dialog script, which the command needs.
+std::string ScriptPath(const Arguments& arguments) {
+  const std::optional<std::string> path = arguments.value("script");
+  if (!path) throw CliError("no dialog script given (--script FILE)");
+  return *path;
+}
+
+hostkit::DialogScript ReadScript(const std::string& path) {
+  try {
+    return hostkit::ParseDialogScript(ReadTextFile(path));
+  } catch (const hostkit::HostError& error) {
+    throw CliError(path + ": " + error.what());
+  }
+}
+
+// The recording the options name (as the first argument or with --input), or none.
+std::unique_ptr<Recording> ReadInput(const Arguments& arguments) {
+  std::optional<std::string> input = arguments.value("input");
+  if (!arguments.positional().empty()) {
+    if (input) throw CliError("give the recording once: as the first argument or with --input");
+    input = arguments.positional().front();
+  }
+  ReadOptions read;
+  if (auto rate = arguments.value("rate")) {
+    std::optional<double> value = ParseDouble(*rate);
+    if (!value || !(*value > 0)) {
+      throw CliError("--rate needs a positive number, not \"" + *rate + "\"");
+    }
+    read.rate = *value;
+  }
+  if (!input) return nullptr;
+  return std::make_unique<Recording>(ReadRecording(*input, read));
+}
+
+// A host with the module loaded and the extension references given out.
+std::unique_ptr<hostkit::Host> LoadHost() {
+  std::unique_ptr<hostkit::Host> host;
+  try {
+    host = std::make_unique<hostkit::Host>(std::make_unique<hostkit::Module>(DefaultModulePath()));
+  } catch (const hostkit::HostError& error) {
+    throw CliError(std::string("cannot load the module: ") + error.what());
+  }
+  host->knobs().printErrors = true;
+  host->assignExtensionRefs();
+  return host;
+}
+
+// The questions the dialog asked, then the settings it sent or that it was cancelled.
+void PrintOutcome(hostkit::Host& host, Function function, int16_t functionChannel, bool confirmed,
+                  std::ostream& out) {
+  const std::string channel =
+      std::to_string(functionChannel) + " (" + host.document().name(functionChannel) + ")";
+  for (const std::string& question : host.dialogs().questions()) {
+    out << "question: " << question << "\n";
+  }
+  if (confirmed) {
+    out << FunctionLabel(function) << " settings of channel " << channel << ": OK\n";
+    for (const auto& message : host.deliveredSettings()) {
+      out << "  " << SettingText(message, host.document()) << "\n";
+    }
+  } else {
+    out << FunctionLabel(function) << " settings of channel " << channel
+        << ": cancelled, no setting sent\n";
+  }
+}
+
+// What the host noted about the script and every breach of the contract, on standard error.
+void PrintNotes(hostkit::Host& host, const std::string& scriptPath) {
+  for (const std::string& note : host.dialogs().notes()) {
+    std::cerr << "modhost dialog: " << scriptPath << ": " << note << "\n";
+  }
+  for (const std::string& breach : host.breaches()) {
+    std::cerr << "modhost dialog: contract: " << breach << "\n";
+  }
+}
+
 #ifdef MODHOST_NATIVE_FEATURES
 // Writes the pictures that the options ask for as the runner tells of each moment. Nothing may
 // be thrown from inside the module's call: the first failure is kept and told afterwards.
@@ -215,40 +291,12 @@ int RunDialog(const CommandArgs& args, CommandContext& context) {
     context.out << HelpText(usage);
     return 0;
   }
-  const std::optional<std::string> scriptPath = arguments.value("script");
-  if (!scriptPath) throw CliError("no dialog script given (--script FILE)");
-  hostkit::DialogScript script;
-  try {
-    script = hostkit::ParseDialogScript(ReadTextFile(*scriptPath));
-  } catch (const hostkit::HostError& error) {
-    throw CliError(*scriptPath + ": " + error.what());
-  }
+  const std::string scriptPath = ScriptPath(arguments);
+  hostkit::DialogScript script = ReadScript(scriptPath);
   Function function = Function::RMS;
   if (auto text = arguments.value("function")) function = FunctionOption("function", *text);
-  std::optional<std::string> input = arguments.value("input");
-  if (!arguments.positional().empty()) {
-    if (input) throw CliError("give the recording once: as the first argument or with --input");
-    input = arguments.positional().front();
-  }
-  ReadOptions read;
-  if (auto rate = arguments.value("rate")) {
-    std::optional<double> value = ParseDouble(*rate);
-    if (!value || !(*value > 0)) {
-      throw CliError("--rate needs a positive number, not \"" + *rate + "\"");
-    }
-    read.rate = *value;
-  }
-  std::unique_ptr<Recording> recording;
-  if (input) recording = std::make_unique<Recording>(ReadRecording(*input, read));
-
-  std::unique_ptr<hostkit::Host> host;
-  try {
-    host = std::make_unique<hostkit::Host>(std::make_unique<hostkit::Module>(DefaultModulePath()));
-  } catch (const hostkit::HostError& error) {
-    throw CliError(std::string("cannot load the module: ") + error.what());
-  }
-  host->knobs().printErrors = true;
-  host->assignExtensionRefs();
+  const std::unique_ptr<Recording> recording = ReadInput(arguments);
+  const std::unique_ptr<hostkit::Host> host = LoadHost();
   const Loaded loaded = LoadDocument(
       *host, recording.get(), arguments.value("source").value_or("1"), function, context.out);
 #ifdef MODHOST_NATIVE_FEATURES
@@ -260,26 +308,8 @@ int RunDialog(const CommandArgs& args, CommandContext& context) {
   host->dialogs().setScript(std::move(script));
   const bool confirmed = host->settingsDialog(loaded.functionChannel);
 
-  const std::string channel = std::to_string(loaded.functionChannel) + " (" +
-                              host->document().name(loaded.functionChannel) + ")";
-  for (const std::string& question : host->dialogs().questions()) {
-    context.out << "question: " << question << "\n";
-  }
-  if (confirmed) {
-    context.out << FunctionLabel(function) << " settings of channel " << channel << ": OK\n";
-    for (const auto& message : host->deliveredSettings()) {
-      context.out << "  " << SettingText(message, host->document()) << "\n";
-    }
-  } else {
-    context.out << FunctionLabel(function) << " settings of channel " << channel
-                << ": cancelled, no setting sent\n";
-  }
-  for (const std::string& note : host->dialogs().notes()) {
-    std::cerr << "modhost dialog: " << *scriptPath << ": " << note << "\n";
-  }
-  for (const std::string& breach : host->breaches()) {
-    std::cerr << "modhost dialog: contract: " << breach << "\n";
-  }
+  PrintOutcome(*host, function, loaded.functionChannel, confirmed, context.out);
+  PrintNotes(*host, scriptPath);
 #ifdef MODHOST_NATIVE_FEATURES
   pictures.finish(context.out);
 #endif

@@ -1,11 +1,14 @@
 #include "dialogs/settings_dialog.h"
 
 #include <limits>
+#include <type_traits>
 
 #include "abi/settings.h"
 #include "abi/window_choices.h"
 #include "dialogs/dialog_disposal.h"
 #include "dialogs/popup_filter.h"
+#include "dialogs/resource_scope.h"
+#include "dialogs/saved_port.h"
 #include "dialogs/shared_items.h"
 #include "dialogs/window_dialog.h"
 #include "framework/document.h"
@@ -28,16 +31,14 @@ constexpr int16_t kShortWindowString = 4;
 constexpr int16_t kKeepDialogOpen = 2;
 constexpr double kNoInterval = std::numeric_limits<double>::infinity();
 
+// One run of the dialog. What a service that throws leaves behind is released at its end with
+// toolbox calls alone, since no service may be called while the failure travels back to the
+// dispatcher: the filter, the dialog, then the saved port.
 struct Run {
-  Run(const SettingsDialogTraits& t, Handle h) : traits(t), s(t.viewer(h)), settings(h) {
-    GetPort(&savedPort);
-  }
-  // What a service that throws leaves behind is released here with toolbox calls alone, since
-  // no service may be called while the failure travels back to the dispatcher.
+  Run(const SettingsDialogTraits& t, Handle h) : traits(t), s(t.viewer(h)), settings(h) {}
   ~Run() {
     if (filter != nullptr) DisposeFilterAndClear(filter);
     DisposeDialogAndClear(dialog);
-    SetPort(savedPort);
     // The label lives only as long as this call.
     s.dialogLabel = nullptr;
   }
@@ -47,7 +48,7 @@ struct Run {
   const SettingsDialogTraits& traits;
   SettingsView s;
   Handle settings;
-  GrafPtr savedPort = nullptr;
+  SavedPort savedPort;
   DialogRef dialog = nullptr;
   ModalFilterUPP filter = nullptr;
   double shortestInterval = kNoInterval;
@@ -209,66 +210,73 @@ void Act(Run& run, int16_t& hit) {
   }
 }
 
-// Every setting, as one message each, in the order that lets the functions apply them.
-void SendSettings(const Run& run) {
-  const TessaryExtensionBase& x = run.traits.extension;
-  DialogRef d = run.dialog;
+// Sends one setting with the service that its value type takes.
+template <SettingCode kCode, typename Value>
+void Send(const Run& run, Value value) {
+  const int16_t code = run.traits.extension.SettingCodeFor(kCode);
   const int16_t channel = run.s.ownChannel;
-  const int16_t source = HostGetItemValue(d, kSourcePopup);
-  HostApplySettingShort(x.SettingCodeFor(kSetSource), channel, source);
-  const bool computed = HostGetItemValue(d, kComputedButton) > 0;
-  HostApplySettingBool(x.SettingCodeFor(kSetUseComputed), channel, computed);
-  const int16_t choice = HostGetItemValue(d, kWindowPopup);
-  HostApplySettingShort(x.SettingCodeFor(kSetWindowChoice), channel, choice);
-  const double seconds = run.s.dialogSeconds;
-  HostApplySettingDouble(x.SettingCodeFor(kSetCustomSeconds), channel, seconds);
-  const bool blocks = HostGetItemValue(d, kBlockButton) > 0;
-  HostApplySettingBool(x.SettingCodeFor(kSetBlockMode), channel, blocks);
-  if (run.traits.hasOutputKind) {
-    const int16_t kind = HostGetItemValue(d, kPowerButton) > 0 ? 1 : 0;
-    HostApplySettingShort(x.SettingCodeFor(kSetOutputKind), channel, kind);
+  constexpr SettingValueType type = SettingValueTypeOf(kCode);
+  if constexpr (type == SettingValueType::kShort) {
+    static_assert(std::is_same_v<Value, int16_t>);
+    HostApplySettingShort(code, channel, value);
+  } else if constexpr (type == SettingValueType::kFlag) {
+    static_assert(std::is_same_v<Value, bool>);
+    HostApplySettingBool(code, channel, value);
+  } else {
+    static_assert(std::is_same_v<Value, double>);
+    HostApplySettingDouble(code, channel, value);
   }
 }
 
-}  // namespace
+// Every setting, as one message each, in the order that lets the functions apply them.
+void SendSettings(const Run& run) {
+  DialogRef d = run.dialog;
+  Send<kSetSource>(run, HostGetItemValue(d, kSourcePopup));
+  Send<kSetUseComputed>(run, HostGetItemValue(d, kComputedButton) > 0);
+  Send<kSetWindowChoice>(run, HostGetItemValue(d, kWindowPopup));
+  Send<kSetCustomSeconds>(run, run.s.dialogSeconds);
+  Send<kSetBlockMode>(run, HostGetItemValue(d, kBlockButton) > 0);
+  if (run.traits.hasOutputKind) {
+    Send<kSetOutputKind>(run, int16_t(HostGetItemValue(d, kPowerButton) > 0 ? 1 : 0));
+  }
+}
 
-bool RunSettingsDialog(const SettingsDialogTraits& traits, int16_t channel, Handle settings) {
-  if (settings == nullptr) return false;
-  Run run(traits, settings);
-  SettingsView& s = run.s;
-  s.ownChannel = channel;
-
-  if (traits.bracketBeforeIntervals) traits.extension.BeginResources();
+// The interval label, and the channel's name as the dialog's parameter text.
+void PrepareTexts(Run& run, Str255& label, Str255& name) {
   FindShortestInterval(run);
-  Str255 label;
   PrepareLabel(run, label);
-  s.dialogLabel = &label;
-  Str255 name;
-  HostGetChannelName(s.ownChannel, name);
+  run.s.dialogLabel = &label;
+  HostGetChannelName(run.s.ownChannel, name);
   static constexpr Str255 kEmpty = PascalString("");
   ParamText(name, kEmpty, kEmpty, kEmpty);
+}
 
-  if (!traits.bracketBeforeIntervals) traits.extension.BeginResources();
-  run.dialog = traits.extension.LoadExtensionDialog(traits.settingsDialogID);
+// Loads the dialog from the module's resource file and lets the host fill its source popup.
+void LoadDialog(Run& run) {
+  run.dialog = run.traits.extension.LoadExtensionDialog(run.traits.settingsDialogID);
   if (run.dialog != nullptr) {
-    SetWRefCon(GetDialogWindow(run.dialog), reinterpret_cast<SRefCon>(settings));
+    SetWRefCon(GetDialogWindow(run.dialog), reinterpret_cast<SRefCon>(run.settings));
     HostFillChannelPopup(run.dialog, kSourcePopup, 1, 0, 0);
   }
-  traits.extension.EndResources();
-  // Without its dialog there is nothing to show: the channel keeps its settings.
-  if (run.dialog == nullptr) return false;
+}
 
+// The channel's name in the title, the drawing procedures, and the record's settings.
+void PrepareDialog(Run& run, const Str255& name) {
   const WindowRef window = GetDialogWindow(run.dialog);
   Str255 title;
   GetWTitle(window, title);
   HostInsertParam(title, name);
   SetWTitle(window, title);
 
+  const SettingsDialogTraits& traits = run.traits;
   HostSetItemDrawProc(run.dialog, traits.labelItem, traits.labelProc);
   if (traits.stringItem != 0) HostSetItemDrawProc(run.dialog, traits.stringItem, traits.stringProc);
   HostSetItemDrawProc(run.dialog, traits.rateItem, traits.rateProc);
   ShowRecord(run);
+}
 
+// Shows the dialog and handles its events until OK or Cancel stands; answers which.
+int16_t RunModal(Run& run) {
   run.filter = NewModalFilterUPP(WindowPopupFilter);
   HostShowDialog(run.dialog);
   int16_t hit = 0;
@@ -277,9 +285,29 @@ bool RunSettingsDialog(const SettingsDialogTraits& traits, int16_t channel, Hand
     HostModalDialog(run.filter, &hit);
     Act(run, hit);
   } while (hit != kOK && hit != kCancel);
-
   DisposeFilterAndClear(run.filter);
-  const bool confirmed = hit == kOK;
+  return hit;
+}
+
+}  // namespace
+
+bool RunSettingsDialog(const SettingsDialogTraits& traits, int16_t channel, Handle settings) {
+  if (settings == nullptr) return false;
+  Run run(traits, settings);
+  run.s.ownChannel = channel;
+  ResourceScope resources(traits.extension);
+  if (traits.bracketBeforeIntervals) resources.Begin();
+  Str255 label;
+  Str255 name;
+  PrepareTexts(run, label, name);
+  if (!traits.bracketBeforeIntervals) resources.Begin();
+  LoadDialog(run);
+  resources.End();
+  // Without its dialog there is nothing to show: the channel keeps its settings.
+  if (run.dialog == nullptr) return false;
+
+  PrepareDialog(run, name);
+  const bool confirmed = RunModal(run) == kOK;
   if (confirmed) SendSettings(run);
   HostHideDialog(run.dialog);
   DisposeDialogAndClear(run.dialog);

@@ -4,6 +4,7 @@
 #include "abi/window_choices.h"
 #include "dialogs/dialog_disposal.h"
 #include "dialogs/item_procs.h"
+#include "dialogs/resource_scope.h"
 #include "dialogs/shared_items.h"
 #include "framework/host_services.h"
 #include "toolbox/dialogs.h"
@@ -37,9 +38,10 @@ Str255 LengthText(double seconds) {
 
 bool RunWindowDialog(const TessaryExtensionBase& extension, int16_t dialogID,
                      const SettingsView& s) {
-  extension.BeginResources();
+  ResourceScope resources(extension);
+  resources.Begin();
   LoadedDialog loaded(extension.LoadExtensionDialog(dialogID));
-  extension.EndResources();
+  resources.End();
   DialogRef& dialog = loaded.dialog;
   if (dialog == nullptr) return false;
 
