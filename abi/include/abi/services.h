@@ -255,7 +255,8 @@ template <typename R, typename... Arguments>
 struct ServiceSignature<R (*)(Arguments...)> {
   using Result = R;
   static constexpr size_t kArity = sizeof...(Arguments);
-  static constexpr bool kNarrowable[] = {std::is_same_v<Arguments, int32_t>..., false};
+  static constexpr bool kNarrowable[sizeof...(Arguments) + 1] = {
+      std::is_same_v<Arguments, int32_t>..., false};
   static constexpr bool kResultNarrowable = std::is_same_v<R, int32_t>;
 };
 template <typename Fn, size_t N>
@@ -286,14 +287,15 @@ constexpr bool WidthsFit(Width result, const std::array<ServiceArgument, N>& arg
   ServiceArgument {      \
     Width::kWhole, #name \
   }
-#define ABI_SERVICE_CONTRACT(index, name, result, args, resultWidth, arguments)      \
-  template <>                                                                        \
-  struct ServiceContract<index> {                                                    \
-    static constexpr Width kResult = Width::k##resultWidth;                          \
-    static constexpr auto kArguments = ServiceArguments arguments;                   \
-    static_assert(WidthsFit<name##Fn>(kResult, kArguments),                          \
-                  #name ": one width per argument, narrowing 32-bit integers only"); \
-  };
+#define ABI_SERVICE_CONTRACT(index, name, result, args, resultWidth, arguments)                 \
+  template <>                                                                                   \
+  struct ServiceContract<index> {                                                               \
+    static constexpr Width kResult = Width::k##resultWidth;                                     \
+    static constexpr auto kArguments = ServiceArguments arguments;                              \
+  };                                                                                            \
+  static_assert(                                                                                \
+      WidthsFit<name##Fn>(ServiceContract<index>::kResult, ServiceContract<index>::kArguments), \
+      #name ": one width per argument, narrowing 32-bit integers only");
 ABI_SERVICES(ABI_SERVICE_CONTRACT)
 #undef ABI_SERVICE_CONTRACT
 #undef WHOLE
