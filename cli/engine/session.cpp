@@ -13,6 +13,7 @@
 #include "count_text.h"
 #include "engine/abort_request.h"
 #include "engine/collecting_sink.h"
+#include "engine/shown_values.h"
 #include "engine/unit_text.h"
 #include "hostkit/error.h"
 #include "hostkit/sampler.h"
@@ -257,8 +258,7 @@ RecordingChannel Session::computedDescription(int16_t channel) {
 
 std::vector<float> Session::shown(int16_t channel, int16_t block, std::vector<float> stored) {
   const UnitsInfo units = host_->units(channel, block);
-  if (!units.valid) return stored;
-  for (float& value : stored) value = float(double(value) * units.scale + units.offset);
+  if (units.valid) ShowValues(stored, units.scale, units.offset);
   return stored;
 }
 
@@ -386,11 +386,7 @@ void Session::sample(const RunLengths& runs, RecordingSink& out, bool withLoaded
         if (!withLoaded) columns.clear();
         for (size_t n = 0; n < plan_.only.size(); ++n) {
           std::vector<float> values = sampler.takeOutput(computedChannel(plan_.only[n]));
-          if (units[n].valid) {
-            for (float& value : values) {
-              value = float(double(value) * units[n].scale + units[n].offset);
-            }
-          }
+          if (units[n].valid) ShowValues(values, units[n].scale, units[n].offset);
           columns.push_back(std::move(values));
         }
         at += run;

@@ -1,5 +1,4 @@
 // The host's operations on the module's functions, each made of entry calls.
-#include <cstring>
 
 #include "hostkit/error.h"
 #include "hostkit/host.h"
@@ -155,9 +154,8 @@ std::vector<float> Host::computed(int16_t channel, int16_t block) {
       document_.shown(channel) ? ensureComputed(channel, block) : document_.rawData(channel, block);
   if (std::optional<std::string> failure = document_.takeReadFailure()) throw HostError(*failure);
   if (data == nullptr) return {};
-  std::vector<float> samples(GetHandleSize(data) / sizeof(float));
-  std::memcpy(samples.data(), *data, samples.size() * sizeof(float));
-  return samples;
+  const float* samples = reinterpret_cast<const float*>(*data);
+  return std::vector<float>(samples, samples + GetHandleSize(data) / sizeof(float));
 }
 
 void Host::samplingEvent(int16_t channel, int16_t eventCode) {
