@@ -1,5 +1,7 @@
 #include "commands/computation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "cli_error.h"
 #include "commands/outputs.h"
 #include "engine/workers.h"
+#include "io/output_paths.h"
 #include "io/recording_source.h"
 #ifdef MODHOST_NATIVE_FEATURES
 #include "plot/plot.h"
@@ -158,6 +161,15 @@ struct BatchInput {
 // The recordings that the inputs name: files as given, and the recordings in folders (and in
 // their folders with --recursive), in order of name.
 std::vector<BatchInput> Expand(const ComputeRequest& request) {
+  // The output folder inside a folder given with --recursive is not searched, so that the
+  // outputs of a run are not taken as recordings by the next one.
+  struct stat outputDir {};
+  const bool outputDirExists = ::stat(request.outputDir.c_str(), &outputDir) == 0;
+  auto isOutputDir = [&](const fs::path& folder) {
+    struct stat status {};
+    return outputDirExists && ::stat(folder.c_str(), &status) == 0 &&
+           status.st_dev == outputDir.st_dev && status.st_ino == outputDir.st_ino;
+  };
   std::vector<BatchInput> found;
   for (const std::string& input : request.inputs) {
     std::error_code failed;
@@ -174,7 +186,15 @@ std::vector<BatchInput> Expand(const ComputeRequest& request) {
       }
     };
     if (request.recursive) {
-      for (const auto& entry : fs::recursive_directory_iterator(input, failed)) take(entry);
+      for (auto entry = fs::recursive_directory_iterator(input, failed);
+           entry != fs::recursive_directory_iterator(); ++entry) {
+        std::error_code unknown;
+        if (entry->is_directory(unknown) && isOutputDir(entry->path())) {
+          entry.disable_recursion_pending();
+        } else {
+          take(*entry);
+        }
+      }
     } else {
       for (const auto& entry : fs::directory_iterator(input, failed)) take(entry);
     }
@@ -274,6 +294,14 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
     }
     ones.push_back(std::move(one));
   }
+  // Refused before anything is read: two recordings writing one file would keep only the last.
+  std::vector<std::string> batchInputs;
+  std::vector<std::vector<std::string>> batchOutputs;
+  for (const ComputeRequest& one : ones) {
+    batchInputs.push_back(one.input);
+    batchOutputs.push_back(one.outputs);
+  }
+  CheckBatchFiles(batchInputs, batchOutputs);
 
   auto runFile = [&](size_t i, std::ostream& out, ProgressSink& shown) {
     const ComputeRequest& one = ones[i];

@@ -270,6 +270,16 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
         pattern == "..") {
       throw CliError("--name is a file name inside --output-dir, not \"" + pattern + "\"");
     }
+    for (size_t open = pattern.find('{'); open != std::string::npos;
+         open = pattern.find('{', open + 1)) {
+      const size_t close = pattern.find('}', open);
+      if (close == std::string::npos) break;
+      const std::string field = pattern.substr(open, close - open + 1);
+      if (field != "{name}" && field != "{function}" && field != "{ext}") {
+        throw CliError("--name: unknown field " + field + " in \"" + pattern +
+                       "\"; the fields are {name}, {function} and {ext}");
+      }
+    }
   }
   if (!request.namePatterns.empty() && request.outputDir.empty()) {
     throw CliError("--name names the outputs in --output-dir DIR");

@@ -21,8 +21,8 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder.string();
 }
 
-// What a name refers to: the file's device and inode when it exists, else its folder's with
-// the name it would have there.
+// What a name refers to: the file's device and inode when it exists, else those of the nearest
+// folder above it that exists, with the rest of the name below that folder.
 struct FileKey {
   dev_t device = 0;
   ino_t inode = 0;
@@ -35,10 +35,22 @@ struct FileKey {
 std::optional<FileKey> KeyOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) return FileKey{status.st_dev, status.st_ino, {}};
-  if (::stat(FolderOf(path).c_str(), &status) == 0) {
-    return FileKey{status.st_dev, status.st_ino, std::filesystem::path(path).filename().string()};
+  std::filesystem::path rest = std::filesystem::path(path).filename();
+  for (std::filesystem::path folder = std::filesystem::path(path).parent_path();;
+       folder = folder.parent_path()) {
+    const std::string name = folder.empty() ? "." : folder.string();
+    if (::stat(name.c_str(), &status) == 0) {
+      // The folders below do not exist yet, so ".." among them goes back up by name: the
+      // name may come back to a file that exists.
+      const std::filesystem::path normal = rest.lexically_normal();
+      if (normal != rest && !normal.empty() && *normal.begin() != "..") {
+        return KeyOf((std::filesystem::path(name) / normal).string());
+      }
+      return FileKey{status.st_dev, status.st_ino, normal.string()};
+    }
+    if (folder.empty() || folder == folder.parent_path()) return std::nullopt;
+    rest = folder.filename() / rest;
   }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -85,6 +97,40 @@ void CheckDistinctFiles(const std::vector<std::string>& inputs,
       }
     }
     outputKeys.push_back(key);
+  }
+}
+
+void CheckBatchFiles(const std::vector<std::string>& inputs,
+                     const std::vector<std::vector<std::string>>& outputs) {
+  std::vector<std::optional<FileKey>> inputKeys;
+  for (const std::string& input : inputs) inputKeys.push_back(KeyOf(input));
+  struct Written {
+    std::optional<FileKey> key;
+    size_t recording;
+    const std::string* name;
+  };
+  std::vector<Written> written;
+  for (size_t r = 0; r < outputs.size(); ++r) {
+    for (const std::string& output : outputs[r]) {
+      const std::optional<FileKey> key = KeyOf(output);
+      if (!key) continue;
+      for (size_t i = 0; i < inputs.size(); ++i) {
+        if (key == inputKeys[i]) {
+          throw CliError(output + ": is the input " + inputs[i] +
+                         "; modhost does not write over what it reads");
+        }
+      }
+      for (const Written& before : written) {
+        if (key != before.key) continue;
+        if (before.recording == r) {
+          throw CliError(output + ": is the same file as the output " + *before.name +
+                         "; give each output its own file");
+        }
+        throw CliError(output + ": would be written for both " + inputs[before.recording] +
+                       " and " + inputs[r] + "; give each recording its own output name");
+      }
+      written.push_back({key, r, &output});
+    }
   }
 }
 

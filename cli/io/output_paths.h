@@ -16,4 +16,10 @@ void CheckOutputPath(const std::string& output);
 void CheckDistinctFiles(const std::vector<std::string>& inputs,
                         const std::vector<std::string>& outputs);
 
+// The same for a batch: inputs[r] is written to outputs[r]. No output is any recording of the
+// batch, and no two recordings (nor two outputs of one) write the same file. CliError naming
+// the output and both recordings.
+void CheckBatchFiles(const std::vector<std::string>& inputs,
+                     const std::vector<std::vector<std::string>>& outputs);
+
 }  // namespace modhost

@@ -150,12 +150,30 @@ TEST_F(Batch, ADamagedRecordingIsReportedAndTheOthersAreWrittenOnce) {
   EXPECT_EQ(Bytes("out1/a.rms.csv"), Bytes("out2/a.rms.csv"));
 }
 
+TEST_F(Batch, AnOutputFolderInsideTheSearchedFolderIsNotSearched) {
+  fs::create_directories(Path("in"));
+  WriteCsv("in/a.csv");
+  // Named by another spelling than the one searched: the folders are compared as files.
+  const std::vector<std::string> args = {Path("in"), "--recursive",          "--rate",
+                                         "500",      "--output-dir",         Path("./in/computed"),
+                                         "--name",   "{name}.{function}.csv"};
+  for (const char* force : {"", "--force"}) {
+    SCOPED_TRACE(force);
+    std::vector<std::string> run = args;
+    if (*force) run.push_back(force);
+    ASSERT_EQ(Run(modhost::RunCompute, run), 0);
+    EXPECT_EQ(Printed().find("a.rms.csv  "), std::string::npos) << Printed();
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("in/computed")), fs::directory_iterator()),
+              1);
+  }
+}
+
 TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
   WriteCsv("a.csv");
   WriteCsv("b.csv");
   const struct {
     std::vector<std::string> args;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {{Path("a.csv"), Path("b.csv"), "--rate", "500", "--output", Path("x.csv")},
        "need --output-dir"},
@@ -163,8 +181,24 @@ TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
        "not both"},
       {{Path("a.csv"), "--rate", "500", "--output-dir", Path("o"), "--name", "../{name}.csv"},
        "a file name inside --output-dir"},
+      {{Path("a.csv"), "--rate", "500", "--output-dir", Path("o"), "--name", "{name}.{bogus}.csv"},
+       "unknown field {bogus} in \"{name}.{bogus}.csv\"; the fields are {name}, {function} and "
+       "{ext}"},
       {{Path("a.csv"), "--rate", "500", "--jobs", "0", "--output", Path("x.csv")},
        "--jobs needs a whole number"},
+      // Two recordings or two names writing one file: refused before any is read.
+      {{Path("a.csv"), Path("b.csv"), "--rate", "500", "--output-dir", Path("o"), "--name",
+        "x.csv"},
+       Path("o") + "/x.csv: would be written for both " + Path("a.csv") + " and " + Path("b.csv")},
+      {{Path("a.csv"), Path("a.csv"), "--rate", "500", "--output-dir", Path("o")},
+       Path("o") + "/a.rms.csv: would be written for both " + Path("a.csv") + " and " +
+           Path("a.csv")},
+      {{Path("a.csv"), "--rate", "500", "--output-dir", Path("o"), "--name", "x.csv", "--name",
+        "x.csv"},
+       "is the same file as the output"},
+      {{Path("a.csv"), Path("b.csv"), "--rate", "500", "--output-dir", Path("o/.."), "--name",
+        "b.csv"},
+       "/b.csv: is the input " + Path("b.csv")},
   };
   for (const auto& c : cases) {
     const std::string reason = Failure(modhost::RunCompute, c.args);
