@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace modhost {
 
@@ -18,10 +19,12 @@ class ModuleFault : public CliError {
   using CliError::CliError;
 };
 
-// Thrown when a run was stopped by the user (Ctrl-C); nothing has been written.
+// Thrown when a run was stopped by the user (Ctrl-C); nothing has been written, unless the
+// reason given says what was kept.
 class Aborted : public CliError {
  public:
   Aborted() : CliError("stopped by the user; no output was written") {}
+  explicit Aborted(const std::string& reason) : CliError(reason) {}
 };
 
 }  // namespace modhost

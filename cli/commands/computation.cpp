@@ -330,39 +330,60 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
     return result;
   };
 
-  if (request.jobs > 1 && toRun.size() > 1) {
-    // Recordings side by side, one process each, their channels in that process.
-    for (ComputeRequest& one : ones) one.jobs = 1;
-    size_t finished = 0;
-    progress.advance("computing " + std::to_string(toRun.size()) + " recordings", 0, toRun.size());
-    RunEachInWorkers(
-        toRun.size(), request.jobs,
-        [&](size_t k) {
-          std::ostringstream out;
-          NoProgress none;
-          const FileResult result = runFile(toRun[k], out, none);
-          return EncodeResult(result, out.str());
-        },
-        [&](size_t k, std::optional<std::string> answer, const std::string& reason) {
-          FileResult& result = results[toRun[k]];
-          if (answer) {
-            std::string printed;
-            result = DecodeResult(*answer, printed);
-            context.out << printed;
-          } else {
-            result.failed = true;
-            result.result = "failed: " + reason;
-            context.out << "failed " << result.file << ": " << reason << "\n";
-          }
-          progress.advance("computing " + std::to_string(toRun.size()) + " recordings", ++finished,
-                           toRun.size());
-        });
-    progress.finish();
-  } else {
-    for (size_t i : toRun) {
-      batchProgress.beginFile(i + 1, inputs.size(), inputs[i].path.filename().string(), weights[i]);
-      results[i] = runFile(i, context.out, batchProgress);
+  try {
+    if (request.jobs > 1 && toRun.size() > 1) {
+      // Recordings side by side, one process each, their channels in that process.
+      for (ComputeRequest& one : ones) one.jobs = 1;
+      size_t finished = 0;
+      progress.advance("computing " + std::to_string(toRun.size()) + " recordings", 0,
+                       toRun.size());
+      RunEachInWorkers(
+          toRun.size(), request.jobs,
+          [&](size_t k) {
+            std::ostringstream out;
+            NoProgress none;
+            const FileResult result = runFile(toRun[k], out, none);
+            return EncodeResult(result, out.str());
+          },
+          [&](size_t k, std::optional<std::string> answer, const std::string& reason) {
+            FileResult& result = results[toRun[k]];
+            if (answer) {
+              std::string printed;
+              result = DecodeResult(*answer, printed);
+              context.out << printed;
+            } else {
+              result.failed = true;
+              result.result = "failed: " + reason;
+              context.out << "failed " << result.file << ": " << reason << "\n";
+            }
+            progress.advance("computing " + std::to_string(toRun.size()) + " recordings",
+                             ++finished, toRun.size());
+          });
+      progress.finish();
+    } else {
+      for (size_t i : toRun) {
+        batchProgress.beginFile(i + 1, inputs.size(), inputs[i].path.filename().string(),
+                                weights[i]);
+        results[i] = runFile(i, context.out, batchProgress);
+      }
     }
+  } catch (const Aborted&) {
+    // The outputs of the recordings finished before the stop are whole and kept: the table
+    // says which, the others are marked stopped.
+    progress.finish();
+    size_t kept = 0;
+    for (size_t i : toRun) {
+      if (results[i].result == "ok") {
+        ++kept;
+      } else if (!results[i].failed) {
+        results[i].result = "stopped: not written";
+      }
+    }
+    if (kept == 0) throw;
+    PrintSummary(context.out, results);
+    throw Aborted("stopped by the user; the outputs of the " + std::to_string(kept) +
+                  (kept == 1 ? " recording" : " recordings") +
+                  " marked ok were written and kept, the others not");
   }
   PrintSummary(context.out, results);
   const bool anyFailed =

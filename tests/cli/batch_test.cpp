@@ -8,6 +8,7 @@
 
 #include "cli_fixture.h"
 #include "commands/build_paths.h"
+#include "engine/abort_request.h"
 #include "io/csv_format.h"
 
 namespace {
@@ -166,6 +167,38 @@ TEST_F(Batch, AnOutputFolderInsideTheSearchedFolderIsNotSearched) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Path("in/computed")), fs::directory_iterator()),
               1);
   }
+}
+
+TEST_F(Batch, AStoppedBatchSaysWhichOutputsItKept) {
+  WriteCsv("a.csv");
+  WriteCsv("b.csv");
+  // Ctrl-C as the second recording opens.
+  struct Stopper : modhost::ProgressSink {
+    void advance(const std::string& what, size_t, size_t) override {
+      if (what.find("b.csv") != std::string::npos) modhost::RequestAbort();
+    }
+    void busy(hostkit::BusyEvent, int32_t) override {}
+    void finish() override {}
+  } stopper;
+  std::ostringstream printed;
+  modhost::CommandContext context{printed, stopper};
+  try {
+    modhost::RunCompute(
+        {Path("a.csv"), Path("b.csv"), "--rate", "500", "--output-dir", Path("o"), "--jobs", "1"},
+        context);
+    ADD_FAILURE() << "the batch was not stopped";
+  } catch (const modhost::Aborted& stopped) {
+    EXPECT_STREQ(stopped.what(),
+                 "stopped by the user; the outputs of the 1 recording marked ok were written and "
+                 "kept, the others not");
+  }
+  EXPECT_TRUE(fs::exists(Path("o/a.rms.csv")));
+  EXPECT_FALSE(fs::exists(Path("o/b.rms.csv")));
+  const std::string table = printed.str().substr(printed.str().find("file "));
+  EXPECT_NE(table.find(Path("a.csv")), std::string::npos) << table;
+  EXPECT_NE(table.find("  ok\n"), std::string::npos) << table;
+  EXPECT_NE(table.find(Path("b.csv")), std::string::npos) << table;
+  EXPECT_NE(table.find("stopped: not written\n"), std::string::npos) << table;
 }
 
 TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
