@@ -21,8 +21,29 @@ std::string Number(double value) {
   return text;
 }
 
+// The characters of UTF-8 text, so that a label or unit such as "\xC2\xB5V" keeps the
+// columns; a byte that starts no valid sequence counts as one character.
+size_t Characters(const std::string& text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead >= 0xF0 && lead < 0xF5   ? 4
+                          : lead >= 0xE0 && lead < 0xF0 ? 3
+                          : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                        : 1;
+    size_t n = 1;
+    while (n < length && i + n < text.size() &&
+           (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+      ++n;
+    }
+    i += n == length ? length : 1;
+  }
+  return count;
+}
+
 std::string Padded(const std::string& text, size_t width) {
-  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+  const size_t characters = Characters(text);
+  return characters >= width ? text + " " : text + std::string(width - characters, ' ');
 }
 
 void PrintChannels(std::ostream& out, const RecordingLayout& layout) {

@@ -262,6 +262,17 @@ TEST_F(ComputeCommand, MistakenOptionsAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(ComputeCommand, InfoKeepsItsColumnsAfterUnitsBeyondAscii) {
+  WriteFile("in.csv", "x (\xC2\xB5V),y (mV)\n1,2\n3,4\n");
+  ASSERT_EQ(Run(modhost::RunInfo, {Path("in.csv"), "--rate", "500"}), 0);
+  const std::string text = Printed();
+  for (const char* row : {"channel  label             unit      rate\n",
+                          "  1      x                 \xC2\xB5V        500 Hz\n",
+                          "  2      y                 mV        500 Hz\n"}) {
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+  }
+}
+
 TEST_F(ComputeCommand, TellsWhatItWroteInTheSingularOrThePlural) {
   WriteFile("one.csv", "x\n1\n");
   ASSERT_EQ(Run(RunCompute, {Path("one.csv"), "--rate", "100", "--output", Path("out.csv")}), 0);
