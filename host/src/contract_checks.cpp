@@ -28,13 +28,14 @@ std::string ContractChecks::callLabel() const {
          std::to_string(call_.selector) + " call";
 }
 
-void ContractChecks::breach(const std::string& sentence) const {
-  breach_(inCall_ ? "In " + callLabel() + ", " + sentence : sentence);
+void ContractChecks::breach(BreachKind kind, const std::string& sentence) const {
+  breach_(Breach{kind, inCall_ ? "In " + callLabel() + ", " + sentence : sentence});
 }
 
 void ContractChecks::endCall() {
   for (const DataKey& key : held_) {
-    breach("the module did not release " + DataName(key) + " before the call ended.");
+    breach(BreachKind::BlockNotReleased,
+           "the module did not release " + DataName(key) + " before the call ended.");
   }
   held_.clear();
   for (auto it = made_.begin(); it != made_.end();) {
@@ -46,26 +47,29 @@ void ContractChecks::endCall() {
       ++it;
       continue;
     }
-    breach("the module kept " + HandleName(made.size) +
-           (made.samplingOwner ? " made during sampling after the stop event" : "") +
-           ": it was neither disposed of, adopted nor returned as settings.");
+    breach(BreachKind::HandleLeaked,
+           "the module kept " + HandleName(made.size) +
+               (made.samplingOwner ? " made during sampling after the stop event" : "") +
+               ": it was neither disposed of, adopted nor returned as settings.");
     leaked_.insert(it->first);
     it = made_.erase(it);
   }
   for (auto& [handle, count] : locks_) {
-    breach("the module left a handle locked " + std::to_string(count) +
-           (count == 1 ? " time" : " times") + " without HostUnlockHandle.");
+    breach(BreachKind::LockUnbalanced, "the module left a handle locked " + std::to_string(count) +
+                                           (count == 1 ? " time" : " times") +
+                                           " without HostUnlockHandle.");
     for (int i = 0; i < count; ++i) HUnlock(handle);
   }
   locks_.clear();
   if (busyDepth_ > 0) {
-    breach("HostBeginBusy was called " + std::to_string(busyDepth_) +
-           " more times than HostEndBusy.");
+    breach(BreachKind::BusyUnbalanced, "HostBeginBusy was called " + std::to_string(busyDepth_) +
+                                           " more times than HostEndBusy.");
   }
   busyDepth_ = 0;
   if (!resourceBrackets_.empty()) {
-    breach("HostBeginExtensionResources was left open " + std::to_string(resourceBrackets_.size()) +
-           " times without HostEndExtensionResources.");
+    breach(BreachKind::ResourceBracketUnbalanced, "HostBeginExtensionResources was left open " +
+                                                      std::to_string(resourceBrackets_.size()) +
+                                                      " times without HostEndExtensionResources.");
   }
   resourceBrackets_.clear();
   inCall_ = false;
@@ -92,11 +96,12 @@ void ContractChecks::releasedData(DataKind kind, int16_t channel, int16_t block,
   if (held_.erase(key) || refused_.erase(key)) return;
   if (kind == DataKind::Raw && call_.selector == kSelComputeRecorded && raw != nullptr &&
       raw == call_.ownData) {
-    breach("the module released the ownData of the selector 8 call (" + DataName(key) +
-           "), which it never gets.");
+    breach(BreachKind::OwnDataReleased, "the module released the ownData of the selector 8 call (" +
+                                            DataName(key) + "), which it never gets.");
     return;
   }
-  breach("the module released " + DataName(key) + ", which it did not hold.");
+  breach(BreachKind::BlockReleasedUnheld,
+         "the module released " + DataName(key) + ", which it did not hold.");
 }
 
 void ContractChecks::madeHandle(Handle handle, int32_t size) {
@@ -108,8 +113,9 @@ bool ContractChecks::disposing(Handle handle) {
   locks_.erase(handle);
   if (made_.erase(handle)) return true;
   if (leaked_.erase(handle)) return true;
-  breach("the module disposed of a handle that it did not make with HostNewHandle" +
-         std::string(handle == nullptr ? " (null)." : "."));
+  breach(BreachKind::ForeignHandleDisposed,
+         "the module disposed of a handle that it did not make with HostNewHandle" +
+             std::string(handle == nullptr ? " (null)." : "."));
   return false;
 }
 
@@ -128,7 +134,8 @@ void ContractChecks::locked(Handle handle) {
 bool ContractChecks::unlocking(Handle handle) {
   auto found = locks_.find(handle);
   if (found == locks_.end()) {
-    breach("the module unlocked a handle that it had not locked in this call.");
+    breach(BreachKind::LockUnbalanced,
+           "the module unlocked a handle that it had not locked in this call.");
     return false;
   }
   if (--found->second == 0) locks_.erase(found);
@@ -141,7 +148,7 @@ void ContractChecks::beganBusy() {
 
 void ContractChecks::endedBusy() {
   if (busyDepth_ == 0) {
-    breach("HostEndBusy was called with no busy bracket open.");
+    breach(BreachKind::BusyUnbalanced, "HostEndBusy was called with no busy bracket open.");
     return;
   }
   --busyDepth_;
@@ -149,26 +156,30 @@ void ContractChecks::endedBusy() {
 
 void ContractChecks::busyCursor(const char* service) {
   if (busyDepth_ == 0) {
-    breach(std::string(service) + " was called outside a HostBeginBusy/HostEndBusy bracket.");
+    breach(BreachKind::BusyCursorOutsideBracket,
+           std::string(service) + " was called outside a HostBeginBusy/HostEndBusy bracket.");
   }
 }
 
 void ContractChecks::beganResources(int32_t extensionRef) {
   if (extensionRef != call_.extensionRef) {
-    breach("HostBeginExtensionResources named extension " + std::to_string(extensionRef) +
-           ", not the caller's extension " + std::to_string(call_.extensionRef) + ".");
+    breach(BreachKind::ResourceBracketWrongExtension,
+           "HostBeginExtensionResources named extension " + std::to_string(extensionRef) +
+               ", not the caller's extension " + std::to_string(call_.extensionRef) + ".");
   }
   resourceBrackets_.push_back(extensionRef);
 }
 
 bool ContractChecks::endedResources(int32_t extensionRef) {
   if (resourceBrackets_.empty()) {
-    breach("HostEndExtensionResources was called with no HostBeginExtensionResources open.");
+    breach(BreachKind::ResourceBracketUnbalanced,
+           "HostEndExtensionResources was called with no HostBeginExtensionResources open.");
     return false;
   }
   if (extensionRef != resourceBrackets_.back()) {
-    breach("HostEndExtensionResources named extension " + std::to_string(extensionRef) + ", not " +
-           std::to_string(resourceBrackets_.back()) + " of its bracket.");
+    breach(BreachKind::ResourceBracketWrongExtension,
+           "HostEndExtensionResources named extension " + std::to_string(extensionRef) + ", not " +
+               std::to_string(resourceBrackets_.back()) + " of its bracket.");
   }
   resourceBrackets_.pop_back();
   return true;

@@ -94,17 +94,21 @@ ItemDrawProc DialogLedger::drawProc(DialogRef dialog, int16_t item) const {
 
 void DialogLedger::endCall(const ContractChecks& checks) {
   for (DialogRef dialog : shown_) {
-    checks.breach(IsLive(dialog) ? name(dialog) +
-                                       " was shown with HostShowDialog and never hidden with "
-                                       "HostHideDialog."
-                                 : "the module disposed of " + name(dialog) +
-                                       " while it was shown, without HostHideDialog.");
+    if (IsLive(dialog)) {
+      checks.breach(
+          BreachKind::DialogLeftShown,
+          name(dialog) + " was shown with HostShowDialog and never hidden with HostHideDialog.");
+    } else {
+      checks.breach(BreachKind::DialogDisposedWhileShown,
+                    "the module disposed of " + name(dialog) +
+                        " while it was shown, without HostHideDialog.");
+    }
   }
   shown_.clear();
   for (const auto& [dialog, given] : given_) {
     if (IsLive(dialog)) {
-      checks.breach("the module did not dispose of " + name(dialog) +
-                    " from HostLoadDialog before the call ended.");
+      checks.breach(BreachKind::DialogLeft, "the module did not dispose of " + name(dialog) +
+                                                " from HostLoadDialog before the call ended.");
       DisposeDialog(dialog);
     }
     retired_[dialog] = given.resourceID;

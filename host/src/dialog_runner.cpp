@@ -80,21 +80,23 @@ void DialogRunner::endCall(const ContractChecks& checks, bool settingsDialogCall
   const int32_t made = counts.created - filtersMade_;
   const int32_t disposed = counts.disposed - filtersDisposed_;
   if (made != disposed) {
-    checks.breach("the module made " +
-                  Times(made, "filter routine descriptor", "filter routine descriptors") +
-                  " with NewModalFilterUPP and disposed of " + std::to_string(disposed) +
-                  " before the call ended.");
+    checks.breach(BreachKind::FilterLeaked,
+                  "the module made " +
+                      Times(made, "filter routine descriptor", "filter routine descriptors") +
+                      " with NewModalFilterUPP and disposed of " + std::to_string(disposed) +
+                      " before the call ended.");
   }
   if (const int32_t twice = counts.refusedDisposals - filterDisposalsRefused_; twice > 0) {
-    checks.breach(
-        "the module disposed of a filter routine descriptor that was already disposed "
-        "of, or that was never made, " +
-        Times(twice, "time", "times") + ".");
+    checks.breach(BreachKind::FilterDisposedTwice,
+                  "the module disposed of a filter routine descriptor that was already disposed "
+                  "of, or that was never made, " +
+                      Times(twice, "time", "times") + ".");
   }
   if (const int32_t left = LiveThemeDrawingStateCount() - themeStates_; left > 0) {
-    checks.breach("the module left " +
-                  Times(left, "saved theme drawing state", "saved theme drawing states") +
-                  " undisposed.");
+    checks.breach(BreachKind::ThemeStateLeft,
+                  "the module left " +
+                      Times(left, "saved theme drawing state", "saved theme drawing states") +
+                      " undisposed.");
   }
   if (!settingsDialogCall) return;
   if (!queued_.empty() || nextLine_ < script_.size()) {
@@ -218,12 +220,14 @@ bool DialogRunner::nextEvent(DialogRef dialog, Event& event) {
 int16_t DialogRunner::modal(const ContractChecks& checks, ModalFilterUPP filter) {
   const DialogRef dialog = ledger_.top();
   if (dialog == nullptr) {
-    checks.breach("HostModalDialog was called with no dialog shown; the host answered Cancel.");
+    checks.breach(BreachKind::ModalWithoutDialog,
+                  "HostModalDialog was called with no dialog shown; the host answered Cancel.");
     return kCancel;
   }
   const std::string name = ledger_.name(dialog);
   for (const std::string& problem : RestoreDrawingState(GetWindowPort(GetDialogWindow(dialog)))) {
-    checks.breach("when HostModalDialog was called, the port of " + name + " had " + problem + ".");
+    checks.breach(BreachKind::DrawingStateChanged,
+                  "when HostModalDialog was called, the port of " + name + " had " + problem + ".");
   }
   takePendingMoment(dialog, false);
   SetPortDialogPort(dialog);
@@ -250,10 +254,10 @@ int16_t DialogRunner::modal(const ContractChecks& checks, ModalFilterUPP filter)
     const int32_t refused = GetModalFilterCounts().refusedInvocations;
     handled = InvokeModalFilterUPP(dialog, &event.record, &hit, filter);
     if (GetModalFilterCounts().refusedInvocations != refused) {
-      checks.breach(
-          "a filter routine descriptor that was disposed of, or never made, was "
-          "invoked while HostModalDialog handled an event of " +
-          name + ".");
+      checks.breach(BreachKind::FilterInvokedDisposed,
+                    "a filter routine descriptor that was disposed of, or never made, was "
+                    "invoked while HostModalDialog handled an event of " +
+                        name + ".");
     }
   }
   if (!handled && GetDialogWindow(dialog) != nullptr) {

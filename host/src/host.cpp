@@ -25,7 +25,7 @@ OnBreach OnBreachFromEnvironment() {
 }
 
 Host::Host(std::unique_ptr<Module> module)
-    : module_(std::move(module)), checks_([this](const std::string& s) { breach(s); }) {
+    : module_(std::move(module)), checks_([this](const Breach& b) { breach(b); }) {
   if (!module_) throw HostError("a host needs a module");
   if (living_ != nullptr) throw HostError("only one host may live at a time");
   knobs_.onBreach = OnBreachFromEnvironment();
@@ -46,9 +46,11 @@ Host::~Host() {
   living_ = nullptr;
 }
 
-void Host::breach(const std::string& sentence) {
+void Host::breach(const Breach& breach) {
   if (!checksOn_) return;
-  breaches_.push_back(sentence);
+  breaches_.push_back(breach.sentence);
+  records_.push_back(breach);
+  const std::string& sentence = breach.sentence;
   if (knobs_.onBreach == OnBreach::Collect) return;
   std::fprintf(stderr, "contract breach: %s\n", sentence.c_str());
   std::fflush(stderr);
@@ -118,9 +120,9 @@ void Host::deliverSettingMessages() {
   while (router_.hasPending()) {
     SettingRouter::Pending message = router_.takeNext();
     if (++delivered > kMaxRound) {
-      breach(
-          "The module kept sending setting messages while they were delivered; the rest "
-          "were dropped.");
+      breach({BreachKind::SettingMessagesEndless,
+              "The module kept sending setting messages while they were delivered; the rest "
+              "were dropped."});
       while (router_.hasPending()) router_.takeNext();
       break;
     }

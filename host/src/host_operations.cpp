@@ -48,8 +48,9 @@ bool Host::showFunction(int16_t channel, Function function) {
   Handle settings = reinterpret_cast<Handle>(call(function, kSelNewSettings, params));
   if (settings == nullptr) return false;
   if (!IsLiveHandle(settings)) {
-    breach(std::string("The ") + FunctionLabel(function) +
-           " selector 6 call answered a settings handle that is not a live handle.");
+    breach({BreachKind::SettingsHandleNotLive,
+            std::string("The ") + FunctionLabel(function) +
+                " selector 6 call answered a settings handle that is not a live handle."});
     return false;
   }
   if (const auto& old = document_.shown(channel)) DisposeHandle(old->settings);

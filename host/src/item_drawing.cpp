@@ -68,24 +68,28 @@ void DrawModuleItem(DialogRef dialog, int16_t item) {
   GrafPtr after;
   GetPort(&after);
   if (after != port) {
-    host->checks().breach(who + " left another port current than the one it was called with.");
+    host->checks().breach(BreachKind::PortSwitched,
+                          who + " left another port current than the one it was called with.");
     SetPort(port);
   }
   for (const std::string& problem : RestoreDrawingState(port)) {
-    host->checks().breach(who + " left the port with " + problem + ".");
+    host->checks().breach(BreachKind::DrawingStateChanged,
+                          who + " left the port with " + problem + ".");
   }
   RGBColor colorAfter;
   GetForeColor(&colorAfter);
   if (!(colorAfter == color)) {
-    host->checks().breach(who + " left the text colour at " + ColorText(colorAfter) +
-                          " instead of restoring " + ColorText(color) + ".");
+    host->checks().breach(BreachKind::ForeColourChanged,
+                          who + " left the text colour at " + ColorText(colorAfter) +
+                              " instead of restoring " + ColorText(color) + ".");
     RGBForeColor(&color);
   }
   if (const int32_t left = LiveThemeDrawingStateCount() - themeStates; left > 0) {
     host->checks().breach(
+        BreachKind::ThemeStateLeft,
         who + " left " + std::to_string(left) + " " +
-        std::string(left == 1 ? "saved theme drawing state" : "saved theme drawing states") +
-        " undisposed.");
+            std::string(left == 1 ? "saved theme drawing state" : "saved theme drawing states") +
+            " undisposed.");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "dialog_fixture.h"
 #include "toolbox/quickdraw.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using hostkit::BreachKind;
 using ::testing::IsEmpty;
 
 class DialogContract : public BothDialogs {};
@@ -112,7 +114,7 @@ void KeepsThemeState(DialogRef, int16_t) {
 struct BreachCase {
   const char* name;
   std::function<void(const HostServiceTable*)> body;
-  std::vector<const char*> breaches;
+  std::vector<std::pair<BreachKind, const char*>> breaches;
 };
 
 template <int Index>
@@ -142,18 +144,21 @@ void WithDrawProc(const HostServiceTable* t, ItemDrawProc proc) {
 const BreachCase kBreaches[] = {
     {"a dialog kept",
      [](auto t) { Load(t); },
-     {"the module did not dispose of dialog 3910 from HostLoadDialog before the call ended."}},
+     {{BreachKind::DialogLeft,
+       "the module did not dispose of dialog 3910 from HostLoadDialog before the call ended."}}},
     {"a dialog never hidden",
      [](auto t) { S<kHostShowDialog>(t)(Load(t)); },
-     {"dialog 3910 was shown with HostShowDialog and never hidden with HostHideDialog.",
-      "the module did not dispose of dialog 3910"}},
+     {{BreachKind::DialogLeftShown,
+       "dialog 3910 was shown with HostShowDialog and never hidden with HostHideDialog."},
+      {BreachKind::DialogLeft, "the module did not dispose of dialog 3910"}}},
     {"a dialog disposed of while shown",
      [](auto t) {
        DialogRef dialog = Load(t);
        S<kHostShowDialog>(t)(dialog);
        DisposeDialog(dialog);
      },
-     {"the module disposed of dialog 3910 while it was shown, without HostHideDialog."}},
+     {{BreachKind::DialogDisposedWhileShown,
+       "the module disposed of dialog 3910 while it was shown, without HostHideDialog."}}},
     {"a dialog shown twice",
      [](auto t) {
        DialogRef dialog = Load(t);
@@ -162,21 +167,23 @@ const BreachCase kBreaches[] = {
        S<kHostHideDialog>(t)(dialog);
        DisposeDialog(dialog);
      },
-     {"HostShowDialog was given dialog 3910, which is shown already."}},
+     {{BreachKind::DialogShownTwice,
+       "HostShowDialog was given dialog 3910, which is shown already."}}},
     {"a dialog hidden that is not shown",
      [](auto t) {
        DialogRef dialog = Load(t);
        S<kHostHideDialog>(t)(dialog);
        DisposeDialog(dialog);
      },
-     {"HostHideDialog was given dialog 3910, which is not shown."}},
+     {{BreachKind::DialogNotShown, "HostHideDialog was given dialog 3910, which is not shown."}}},
     {"an item of a disposed dialog",
      [](auto t) {
        DialogRef dialog = Load(t);
        DisposeDialog(dialog);
        S<kHostGetItemValue>(t)(dialog, 8);
      },
-     {"HostGetItemValue was given dialog 3910, which the module has disposed of."}},
+     {{BreachKind::DialogDisposedUsed,
+       "HostGetItemValue was given dialog 3910, which the module has disposed of."}}},
     {"an item of a dialog the host did not give out",
      [](auto t) {
        DialogRef own = GetNewDialog(3911);
@@ -186,14 +193,16 @@ const BreachCase kBreaches[] = {
        DisposeDialog(own);
        DisposeDialog(given);
      },
-     {"HostSetItemText was given a dialog that the host did not give out."}},
+     {{BreachKind::UnknownDialog,
+       "HostSetItemText was given a dialog that the host did not give out."}}},
     {"an item beyond the list",
      [](auto t) {
        DialogRef dialog = Load(t);
        S<kHostGetItemRect>(t)(dialog, 40);
        DisposeDialog(dialog);
      },
-     {"HostGetItemRect was given item 40 of dialog 3910, which has 19 items."}},
+     {{BreachKind::ItemOutOfRange,
+       "HostGetItemRect was given item 40 of dialog 3910, which has 19 items."}}},
     {"items of the wrong kind",
      [](auto t) {
        DialogRef dialog = Load(t);
@@ -202,51 +211,60 @@ const BreachCase kBreaches[] = {
        S<kHostSetItemDrawProc>(t)(dialog, 1, LeavesSmallFont);
        DisposeDialog(dialog);
      },
-     {"HostSetItemOn was given item 8 of dialog 3910, which is a popup, not a radio button or a "
-      "check box.",
-      "HostSetPopupValue was given item 10 of dialog 3910, which is a radio button, not a popup.",
-      "HostSetItemDrawProc was given item 1 of dialog 3910, which is a push button, not a user "
-      "item."}},
+     {{BreachKind::ItemWrongKind,
+       "HostSetItemOn was given item 8 of dialog 3910, which is a popup, not a radio button or a "
+       "check box."},
+      {BreachKind::ItemWrongKind,
+       "HostSetPopupValue was given item 10 of dialog 3910, which is a radio button, not a popup."},
+      {BreachKind::ItemWrongKind,
+       "HostSetItemDrawProc was given item 1 of dialog 3910, which is a push button, not a user "
+       "item."}}},
     {"a window of no dialog registered",
      [](auto t) {
        const Str255 name = MakeStr255("RMS");
        S<kHostRegisterDialog>(t)(nullptr, &name, FourCharCode("DLOG"), 3910, 0, 8);
      },
-     {"HostRegisterDialog was given a window that is not the window of a dialog the host gave "
-      "out."}},
+     {{BreachKind::UnknownDialogWindow,
+       "HostRegisterDialog was given a window that is not the window of a dialog the host gave "
+       "out."}}},
     {"limits the wrong way round",
      [](auto t) {
        DialogRef dialog = Load(t);
        EXPECT_EQ(S<kHostGetItemNumber>(t)(dialog, 6, 5.0, 1.0), 5.0);
        DisposeDialog(dialog);
      },
-     {"HostGetItemNumber was given the minimum 5 above the maximum 1."}},
+     {{BreachKind::MinimumAboveMaximum,
+       "HostGetItemNumber was given the minimum 5 above the maximum 1."}}},
     {"text drawn right-aligned",
      [](auto t) {
        const Str255 text = MakeStr255("x");
        const Rect box = {0, 0, 10, 100};
        S<kHostDrawText>(t)(&text, &box, -1);
      },
-     {"HostDrawText got justification -1; it draws with 0 (left) or 1 (centred)."}},
+     {{BreachKind::JustificationUnknown,
+       "HostDrawText got justification -1; it draws with 0 (left) or 1 (centred)."}}},
     {"a modal loop with nothing shown",
      [](auto t) {
        int16_t hit = 0;
        S<kHostModalDialog>(t)(nullptr, &hit);
        EXPECT_EQ(hit, 2);
      },
-     {"HostModalDialog was called with no dialog shown; the host answered Cancel."}},
+     {{BreachKind::ModalWithoutDialog,
+       "HostModalDialog was called with no dialog shown; the host answered Cancel."}}},
     {"a filter descriptor kept",
      [](auto) { NewModalFilterUPP(nullptr); },
-     {"the module made 1 filter routine descriptor with NewModalFilterUPP and disposed of 0 "
-      "before the call ended."}},
+     {{BreachKind::FilterLeaked,
+       "the module made 1 filter routine descriptor with NewModalFilterUPP and disposed of 0 "
+       "before the call ended."}}},
     {"a filter descriptor disposed of twice",
      [](auto) {
        ModalFilterUPP filter = NewModalFilterUPP(nullptr);
        DisposeModalFilterUPP(filter);
        DisposeModalFilterUPP(filter);
      },
-     {"the module disposed of a filter routine descriptor that was already disposed of, or that "
-      "was never made, 1 time."}},
+     {{BreachKind::FilterDisposedTwice,
+       "the module disposed of a filter routine descriptor that was already disposed of, or that "
+       "was never made, 1 time."}}},
     {"a modal loop with a disposed filter descriptor",
      [](auto t) {
        ModalFilterUPP filter = NewModalFilterUPP(nullptr);
@@ -258,28 +276,34 @@ const BreachCase kBreaches[] = {
        S<kHostHideDialog>(t)(dialog);
        DisposeDialog(dialog);
      },
-     {"a filter routine descriptor that was disposed of, or never made, was invoked while "
-      "HostModalDialog handled an event of dialog 3910."}},
+     {{BreachKind::FilterInvokedDisposed,
+       "a filter routine descriptor that was disposed of, or never made, was invoked while "
+       "HostModalDialog handled an event of dialog 3910."}}},
     {"a draw procedure that leaves the small font",
      [](auto t) { WithDrawProc(t, LeavesSmallFont); },
-     {"the draw procedure of item 18 of dialog 3910 left the port with font 1 at size 9, not font "
-      "0 at size 0."}},
+     {{BreachKind::DrawingStateChanged,
+       "the draw procedure of item 18 of dialog 3910 left the port with font 1 at size 9, not font "
+       "0 at size 0."}}},
     {"a draw procedure that leaves its clip",
      [](auto t) { WithDrawProc(t, LeavesItsClip); },
-     {"the draw procedure of item 18 of dialog 3910 left the port with the clip on (270, 20, 282, "
-      "460), not on the whole window (0, 0, 320, 480)."}},
+     {{BreachKind::DrawingStateChanged,
+       "the draw procedure of item 18 of dialog 3910 left the port with the clip on (270, 20, 282, "
+       "460), not on the whole window (0, 0, 320, 480)."}}},
     {"a draw procedure that leaves its colour",
      [](auto t) { WithDrawProc(t, LeavesRed); },
-     {"the draw procedure of item 18 of dialog 3910 left the text colour at (65535, 0, 0) instead "
-      "of restoring (0, 0, 0)."}},
+     {{BreachKind::ForeColourChanged,
+       "the draw procedure of item 18 of dialog 3910 left the text colour at (65535, 0, 0) instead "
+       "of restoring (0, 0, 0)."}}},
     {"a draw procedure that leaves another port current",
      [](auto t) { WithDrawProc(t, LeavesTheScreenCurrent); },
-     {"the draw procedure of item 18 of dialog 3910 left another port current than the one it was "
-      "called with."}},
+     {{BreachKind::PortSwitched,
+       "the draw procedure of item 18 of dialog 3910 left another port current than the one it was "
+       "called with."}}},
     {"a draw procedure that keeps a theme state",
      [](auto t) { WithDrawProc(t, KeepsThemeState); },
-     {"the draw procedure of item 18 of dialog 3910 left 1 saved theme drawing state undisposed.",
-      "the module left 1 saved theme drawing state undisposed."}},
+     {{BreachKind::ThemeStateLeft,
+       "the draw procedure of item 18 of dialog 3910 left 1 saved theme drawing state undisposed."},
+      {BreachKind::ThemeStateLeft, "the module left 1 saved theme drawing state undisposed."}}},
     {"a port left in the small font before the loop",
      [](auto t) {
        DialogRef dialog = Load(t);
@@ -288,8 +312,9 @@ const BreachCase kBreaches[] = {
        ShowRunHide(t, dialog);
        DisposeDialog(dialog);
      },
-     {"when HostModalDialog was called, the port of dialog 3910 had font 0 at size 9, not font 0 "
-      "at size 0."}},
+     {{BreachKind::DrawingStateChanged,
+       "when HostModalDialog was called, the port of dialog 3910 had font 0 at size 9, not font 0 "
+       "at size 0."}}},
 };
 
 // Each drawing is checked: a draw procedure's breach comes once for every time it was drawn.
@@ -298,19 +323,19 @@ TEST_F(FakeDialogModule, EachBreachOfTheDialogContractIsNamed) {
   for (const BreachCase& c : kBreaches) {
     SCOPED_TRACE(c.name);
     InDialogCall("click 2", c.body);
-    std::vector<std::string> breaches = host_.breaches();
-    for (const char* expected : c.breaches) {
-      const auto kept = [&](const std::string& breach) {
-        return breach.find(expected) == std::string::npos;
+    std::vector<hostkit::Breach> breaches = host_.breachRecords();
+    for (const auto& [kind, expected] : c.breaches) {
+      const auto kept = [&](const hostkit::Breach& breach) {
+        return breach.kind != kind || breach.sentence.find(expected) == std::string::npos;
       };
       const auto taken = std::stable_partition(breaches.begin(), breaches.end(), kept);
       EXPECT_NE(taken, breaches.end()) << "missing: " << expected;
       for (auto it = taken; it != breaches.end(); ++it) {
-        EXPECT_EQ(it->rfind("In the RMS selector 9 call, ", 0), 0u) << *it;
+        EXPECT_EQ(it->sentence.rfind("In the RMS selector 9 call, ", 0), 0u) << it->sentence;
       }
       breaches.erase(taken, breaches.end());
     }
-    for (const std::string& breach : breaches) ADD_FAILURE() << "also: " << breach;
+    for (const hostkit::Breach& breach : breaches) ADD_FAILURE() << "also: " << breach.sentence;
     host_.clearBreaches();
     host_.dialogs().clearNotes();
     if (gKeptState != nullptr) DisposeThemeDrawingState(gKeptState);

@@ -11,6 +11,7 @@
 namespace hostkit_test {
 namespace {
 
+using hostkit::BreachKind;
 using ::testing::HasSubstr;
 
 using Body = std::function<void(const HostServiceTable*, DocumentRef, ComputeRecordedParams&)>;
@@ -45,109 +46,129 @@ class ContractTest : public HostTest {
   }
 };
 
+struct ExpectedBreach {
+  BreachKind kind;
+  std::string text;
+};
+
 struct BreachCase {
   const char* name;
   Body body;
-  std::vector<std::string> breaches;
+  std::vector<ExpectedBreach> breaches;
 };
 
 const BreachCase kBreaches[] = {
     {"raw data kept",
      [](auto t, auto doc, auto&) { Service<kHostGetRawData>(t)(doc, 2, 1); },
-     {"did not release raw data of channel 2, block 1"}},
+     {{BreachKind::BlockNotReleased, "did not release raw data of channel 2, block 1"}}},
     {"computed data kept",
      [](auto t, auto doc, auto&) { Service<kHostGetComputedData>(t)(doc, 2, 2); },
-     {"did not release computed data of channel 2, block 2"}},
+     {{BreachKind::BlockNotReleased, "did not release computed data of channel 2, block 2"}}},
     {"release of a block not held",
      [](auto t, auto doc, auto&) { Service<kHostReleaseRawData>(t)(doc, 2, 1); },
-     {"released raw data of channel 2, block 1, which it did not hold"}},
+     {{BreachKind::BlockReleasedUnheld,
+       "released raw data of channel 2, block 1, which it did not hold"}}},
     {"release with the other kind",
      [](auto t, auto doc, auto&) {
        Service<kHostGetRawData>(t)(doc, 2, 1);
        Service<kHostReleaseComputedData>(t)(doc, 2, 1);
      },
-     {"released computed data of channel 2, block 1, which it did not hold",
-      "did not release raw data of channel 2, block 1"}},
+     {{BreachKind::BlockReleasedUnheld,
+       "released computed data of channel 2, block 1, which it did not hold"},
+      {BreachKind::BlockNotReleased, "did not release raw data of channel 2, block 1"}}},
     {"release of ownData",
      [](auto t, auto doc, auto&) { Service<kHostReleaseRawData>(t)(doc, 1, 1); },
-     {"released the ownData of the selector 8 call (raw data of channel 1, block 1)"}},
+     {{BreachKind::OwnDataReleased,
+       "released the ownData of the selector 8 call (raw data of channel 1, block 1)"}}},
     {"handle kept",
      [](auto t, auto, auto&) { Service<kHostNewHandle>(t)(16); },
-     {"kept the handle of 16 bytes from HostNewHandle"}},
+     {{BreachKind::HandleLeaked, "kept the handle of 16 bytes from HostNewHandle"}}},
     {"dispose of a host handle",
      [](auto t, auto, auto& p) { Service<kHostDisposeHandle>(t)(p.output); },
-     {"disposed of a handle that it did not make with HostNewHandle"}},
+     {{BreachKind::ForeignHandleDisposed,
+       "disposed of a handle that it did not make with HostNewHandle"}}},
     {"dispose of null",
      [](auto t, auto, auto&) { Service<kHostDisposeHandle>(t)(nullptr); },
-     {"did not make with HostNewHandle (null)"}},
+     {{BreachKind::ForeignHandleDisposed, "did not make with HostNewHandle (null)"}}},
     {"lock left",
      [](auto t, auto, auto& p) { Service<kHostLockHandle>(t)(p.output); },
-     {"left a handle locked 1 time without HostUnlockHandle"}},
+     {{BreachKind::LockUnbalanced, "left a handle locked 1 time without HostUnlockHandle"}}},
     {"unlock without lock",
      [](auto t, auto, auto& p) { Service<kHostUnlockHandle>(t)(p.output); },
-     {"unlocked a handle that it had not locked in this call"}},
+     {{BreachKind::LockUnbalanced, "unlocked a handle that it had not locked in this call"}}},
     {"busy left open",
      [](auto t, auto, auto&) { Service<kHostBeginBusy>(t)(); },
-     {"HostBeginBusy was called 1 more times than HostEndBusy"}},
+     {{BreachKind::BusyUnbalanced, "HostBeginBusy was called 1 more times than HostEndBusy"}}},
     {"busy ended twice",
      [](auto t, auto, auto&) {
        Service<kHostBeginBusy>(t)();
        Service<kHostEndBusy>(t)();
        Service<kHostEndBusy>(t)();
      },
-     {"HostEndBusy was called with no busy bracket open"}},
+     {{BreachKind::BusyUnbalanced, "HostEndBusy was called with no busy bracket open"}}},
     {"cursor outside the bracket",
      [](auto t, auto, auto&) {
        Service<kHostShowBusyCursor>(t)(4);
        Service<kHostSpinBusyCursor>(t)(15);
      },
-     {"HostShowBusyCursor was called outside a HostBeginBusy/HostEndBusy bracket",
-      "HostSpinBusyCursor was called outside"}},
+     {{BreachKind::BusyCursorOutsideBracket,
+       "HostShowBusyCursor was called outside a HostBeginBusy/HostEndBusy bracket"},
+      {BreachKind::BusyCursorOutsideBracket, "HostSpinBusyCursor was called outside"}}},
     {"signed 16 out of range",
      [](auto t, auto doc, auto&) { Service<kHostBlockLength>(t)(doc, 70000); },
-     {"HostBlockLength got block = 70000, outside the signed 16-bit range"}},
+     {{BreachKind::ArgumentOutOfRange,
+       "HostBlockLength got block = 70000, outside the signed 16-bit range"}}},
     {"unsigned 16 out of range",
      [](auto t, auto, auto&) { Service<kHostApplySettingShort>(t)(-1, 1, 0); },
-     {"HostApplySettingShort got code = -1, outside the unsigned 16-bit range",
-      "was given code 65535, which HostSettingCode never handed out"}},
+     {{BreachKind::ArgumentOutOfRange,
+       "HostApplySettingShort got code = -1, outside the unsigned 16-bit range"},
+      {BreachKind::UnknownSettingCode,
+       "was given code 65535, which HostSettingCode never handed out"}}},
     {"byte out of range",
      [](auto t, auto, auto&) { Service<kHostNumberToString>(t)(1.0, 3, 256); },
-     {"HostNumberToString got flag = 256, outside the byte range"}},
+     {{BreachKind::ArgumentOutOfRange,
+       "HostNumberToString got flag = 256, outside the byte range"}}},
     {"resources of another extension",
      [](auto t, auto, auto&) {
        Service<kHostBeginExtensionResources>(t)(0x0A02);
        Service<kHostEndExtensionResources>(t)(0x0A02);
      },
-     {"HostBeginExtensionResources named extension 2562, not the caller's extension 2561"}},
+     {{BreachKind::ResourceBracketWrongExtension,
+       "HostBeginExtensionResources named extension 2562, not the caller's extension 2561"}}},
     {"resources left open",
      [](auto t, auto, auto&) { Service<kHostBeginExtensionResources>(t)(0x0A01); },
-     {"HostBeginExtensionResources was left open 1 times"}},
+     {{BreachKind::ResourceBracketUnbalanced,
+       "HostBeginExtensionResources was left open 1 times"}}},
     {"resources ended alone",
      [](auto t, auto, auto&) { Service<kHostEndExtensionResources>(t)(0x0A01); },
-     {"HostEndExtensionResources was called with no HostBeginExtensionResources open"}},
+     {{BreachKind::ResourceBracketUnbalanced,
+       "HostEndExtensionResources was called with no HostBeginExtensionResources open"}}},
     {"value not offered",
      [](auto t, auto, auto&) { Service<kHostGetValue>(t)(201); },
-     {"HostGetValue was asked for value 201, which the host does not offer"}},
+     {{BreachKind::ValueNotOffered,
+       "HostGetValue was asked for value 201, which the host does not offer"}}},
     {"dialog item without a dialog",
      [](auto t, auto, auto&) { Service<kHostGetItemValue>(t)(nullptr, 4); },
-     {"HostGetItemValue was called with no dialog loaded"}},
+     {{BreachKind::UnknownDialog, "HostGetItemValue was called with no dialog loaded"}}},
     {"foreign document",
      [](auto t, auto, auto&) { Service<kHostBlockCount>(t)(reinterpret_cast<DocumentRef>(0x40)); },
-     {"HostBlockCount was given a document reference that the host never handed out"}},
+     {{BreachKind::UnknownDocument,
+       "HostBlockCount was given a document reference that the host never handed out"}}},
     {"unassigned extension",
      [](auto t, auto, auto&) {
        Str255 name;
        Service<kHostGetExtensionName>(t)(7, &name);
      },
-     {"HostGetExtensionName was given extension 7, which the host did not assign"}},
+     {{BreachKind::UnknownExtension,
+       "HostGetExtensionName was given extension 7, which the host did not assign"}}},
 };
 
 TEST_F(ContractTest, EachBreachIsNamed) {
   for (const BreachCase& breach : kBreaches) {
     SCOPED_TRACE(breach.name);
     runInComputeRecorded(breach.body);
-    for (const std::string& text : breach.breaches) {
-      EXPECT_TRUE(tookBreach(text)) << "missing: " << text;
+    for (const auto& [kind, text] : breach.breaches) {
+      EXPECT_TRUE(tookBreach(kind, text)) << "missing: " << text;
     }
     EXPECT_TRUE(host_->breaches().empty()) << "also: " << host_->breaches().front();
     host_->clearBreaches();
@@ -159,10 +180,10 @@ TEST_F(ContractTest, TheStoppingModesEndAtTheFirstBreachWithItsSentence) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const BreachCase& kept = kBreaches[0];
   host_->knobs().onBreach = hostkit::OnBreach::Abort;
-  EXPECT_DEATH(runInComputeRecorded(kept.body), "contract breach: .*" + kept.breaches[0]);
+  EXPECT_DEATH(runInComputeRecorded(kept.body), "contract breach: .*" + kept.breaches[0].text);
   host_->knobs().onBreach = hostkit::OnBreach::Trap;
   EXPECT_EXIT(runInComputeRecorded(kept.body), ::testing::KilledBySignal(SIGTRAP),
-              "contract breach: .*" + kept.breaches[0]);
+              "contract breach: .*" + kept.breaches[0].text);
   host_->knobs().onBreach = hostkit::OnBreach::Collect;
 }
 
@@ -250,7 +271,8 @@ TEST_F(ContractTest, HandlesMadeInASamplingEventMayLiveUntilTheStopEventEnds) {
   disposeAtStop = false;
   event(kSamplingStart);
   event(kSamplingStop);
-  EXPECT_TRUE(tookBreach("kept the handle of 40 bytes from HostNewHandle made during sampling"));
+  EXPECT_TRUE(tookBreach(BreachKind::HandleLeaked,
+                         "kept the handle of 40 bytes from HostNewHandle made during sampling"));
 }
 
 TEST_F(ContractTest, ASettingsHandleFromSelector6BelongsToTheHost) {
@@ -261,7 +283,8 @@ TEST_F(ContractTest, ASettingsHandleFromSelector6BelongsToTheHost) {
     return intptr_t{0};
   });
   EXPECT_FALSE(host_->showFunction(3, Function::Noise));
-  EXPECT_TRUE(tookBreach("In the Noise selector 6 call, the module kept the handle of 100 bytes"));
+  EXPECT_TRUE(tookBreach(BreachKind::HandleLeaked,
+                         "In the Noise selector 6 call, the module kept the handle of 100 bytes"));
 }
 
 }  // namespace

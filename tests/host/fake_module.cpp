@@ -76,18 +76,18 @@ void HostTest::TearDown() {
   current_ = nullptr;
 }
 
-bool HostTest::tookBreach(const std::string& text) {
-  std::vector<std::string> kept;
+bool HostTest::tookBreach(hostkit::BreachKind kind, const std::string& text) {
+  std::vector<hostkit::Breach> kept;
   bool found = false;
-  for (const std::string& breach : host_->breaches()) {
-    if (breach.find(text) != std::string::npos) {
+  for (const hostkit::Breach& breach : host_->breachRecords()) {
+    if (breach.sentence.find(text) != std::string::npos && breach.kind == kind) {
       found = true;
     } else {
       kept.push_back(breach);
     }
   }
   host_->clearBreaches();
-  for (const std::string& breach : kept) host_->breach(breach);
+  for (const hostkit::Breach& breach : kept) host_->breach(breach);
   return found;
 }
 

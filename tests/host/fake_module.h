@@ -51,8 +51,9 @@ class HostTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Answers whether a breach containing the text was recorded, and forgets those breaches.
-  bool tookBreach(const std::string& text);
+  // Answers whether a breach of that kind containing the text was recorded, and forgets those
+  // breaches.
+  bool tookBreach(hostkit::BreachKind kind, const std::string& text);
 
   // Sets what the fake module does; calls are recorded in calls_ whatever it does.
   void behave(Behaviour behaviour) { behaviour_ = std::move(behaviour); }

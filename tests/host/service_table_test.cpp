@@ -30,6 +30,9 @@ TEST_F(HostTest, TrapsNameTheIndexCalled) {
               ElementsAre(HasSubstr("service 0, which the host does not offer"),
                           HasSubstr("service 5, which"), HasSubstr("service 306, which"),
                           HasSubstr("service 653, which")));
+  for (const hostkit::Breach& breach : host_->breachRecords()) {
+    EXPECT_EQ(breach.kind, hostkit::BreachKind::UnlistedService) << breach.sentence;
+  }
   host_->clearBreaches();
 }
 
@@ -40,6 +43,9 @@ TEST_F(HostTest, AServiceCalledOutsideAnEntryCallIsABreach) {
   EXPECT_EQ(Service<kHostNewHandle>(kept)(4), nullptr);
   EXPECT_THAT(host_->breaches(), ElementsAre("HostBlockCount was called outside an entry call.",
                                              "HostNewHandle was called outside an entry call."));
+  for (const hostkit::Breach& breach : host_->breachRecords()) {
+    EXPECT_EQ(breach.kind, hostkit::BreachKind::ServiceOutsideCall) << breach.sentence;
+  }
   host_->clearBreaches();
 }
 

@@ -95,9 +95,12 @@ TEST_F(SettingMessagesTest, MessagesThatCannotBeRoutedAreBreaches) {
     Service<kHostSettingCode>(t)(8193, 77);
   });
   EXPECT_TRUE(delivered_.empty());
-  EXPECT_TRUE(tookBreach("HostApplySettingShort was given channel 1, which does not show the RMS"));
-  EXPECT_TRUE(tookBreach("was given code 8193, which HostSettingCode never handed out"));
-  EXPECT_TRUE(tookBreach("HostSettingCode was given extension 77"));
+  EXPECT_TRUE(tookBreach(hostkit::BreachKind::SettingChannelMismatch,
+                         "HostApplySettingShort was given channel 1, which does not show the RMS"));
+  EXPECT_TRUE(tookBreach(hostkit::BreachKind::UnknownSettingCode,
+                         "was given code 8193, which HostSettingCode never handed out"));
+  EXPECT_TRUE(
+      tookBreach(hostkit::BreachKind::UnknownExtension, "HostSettingCode was given extension 77"));
 }
 
 TEST_F(SettingMessagesTest, ApplySettingSendsTheLocalCodeStraightAway) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "abi/types.h"
+#include "hostkit/breach.h"
 #include "hostkit/function.h"
 
 namespace hostkit {
@@ -30,7 +31,7 @@ struct CallInfo {
 
 class ContractChecks {
  public:
-  using Sink = std::function<void(const std::string&)>;
+  using Sink = std::function<void(const Breach&)>;
   explicit ContractChecks(Sink breach) : breach_(std::move(breach)) {}
 
   void beginCall(const CallInfo& call);
@@ -41,7 +42,7 @@ class ContractChecks {
   // "the RMS selector 8 call".
   std::string callLabel() const;
   // Records a breach of the call in progress.
-  void breach(const std::string& sentence) const;
+  void breach(BreachKind kind, const std::string& sentence) const;
 
   // Data blocks. raw is the document's raw data handle of that channel and block (null for
   // computed data), so that a release of ownData can be told.

@@ -80,7 +80,12 @@ class Host {
 
   // Each breach of the contract as a sentence that names it, in order.
   const std::vector<std::string>& breaches() const { return breaches_; }
-  void clearBreaches() { breaches_.clear(); }
+  // The same breaches with the rule each one broke.
+  const std::vector<Breach>& breachRecords() const { return records_; }
+  void clearBreaches() {
+    breaches_.clear();
+    records_.clear();
+  }
   // Contract checks are on unless turned off here.
   void setChecks(bool on) { checksOn_ = on; }
   // The service that threw at the point of HostKnobs::throwAtCall; empty until one has.
@@ -140,7 +145,7 @@ class Host {
   static Host* active() { return active_; }
   // The host that lives, or null.
   static Host* living() { return living_; }
-  void breach(const std::string& sentence);
+  void breach(const Breach& breach);
   ContractChecks& checks() { return checks_; }
   SettingRouter& settingRouter() { return router_; }
   DocumentRef documentRef() { return reinterpret_cast<DocumentRef>(&document_); }
@@ -188,6 +193,7 @@ class Host {
   std::chrono::steady_clock::duration inEntries_{};
   bool checksOn_ = true;
   std::vector<std::string> breaches_;
+  std::vector<Breach> records_;
   std::vector<std::string> errors_;
   std::string injectedThrow_;
   std::vector<SettingRouter::Pending> delivered_;

@@ -35,13 +35,15 @@ bool UsableDialog(const ServiceCall& call, DialogRef dialog) {
     case DialogLedger::Status::Live:
       return true;
     case DialogLedger::Status::Disposed:
-      call.breach("was given " + ledger.name(dialog) + ", which the module has disposed of.");
+      call.breach(BreachKind::DialogDisposedUsed,
+                  "was given " + ledger.name(dialog) + ", which the module has disposed of.");
       return false;
     case DialogLedger::Status::Unknown:
       break;
   }
-  call.breach(ledger.anyLive() ? "was given a dialog that the host did not give out."
-                               : "was called with no dialog loaded.");
+  call.breach(BreachKind::UnknownDialog, ledger.anyLive()
+                                             ? "was given a dialog that the host did not give out."
+                                             : "was called with no dialog loaded.");
   return false;
 }
 
@@ -52,8 +54,9 @@ bool UsableItem(const ServiceCall& call, DialogRef dialog, int32_t item, int16_t
   const std::string name = call.host().dialogs().ledger().name(dialog);
   const int16_t count = CountDITL(dialog);
   if (number < 1 || number > count) {
-    call.breach("was given item " + std::to_string(number) + " of " + name + ", which has " +
-                std::to_string(count) + " items.");
+    call.breach(BreachKind::ItemOutOfRange, "was given item " + std::to_string(number) + " of " +
+                                                name + ", which has " + std::to_string(count) +
+                                                " items.");
     return false;
   }
   const DialogItemKind kind = GetDialogItemKind(dialog, number);
@@ -62,8 +65,9 @@ bool UsableItem(const ServiceCall& call, DialogRef dialog, int32_t item, int16_t
   for (DialogItemKind each : kinds) {
     wanted += (wanted.empty() ? "" : " or ") + std::string(KindName(each));
   }
-  call.breach("was given item " + std::to_string(number) + " of " + name + ", which is " +
-              KindName(kind) + ", not " + wanted + ".");
+  call.breach(BreachKind::ItemWrongKind, "was given item " + std::to_string(number) + " of " +
+                                             name + ", which is " + KindName(kind) + ", not " +
+                                             wanted + ".");
   return false;
 }
 

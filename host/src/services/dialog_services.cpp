@@ -28,7 +28,7 @@ void HostModalDialog(ModalFilterUPP filter, int16_t* itemHit) {
   ServiceCall call(kHostModalDialog);
   if (!call) return;
   if (itemHit == nullptr) {
-    call.breach("was given no place for the item hit.");
+    call.breach(BreachKind::ItemHitPlaceMissing, "was given no place for the item hit.");
     return;
   }
   *itemHit = call.host().dialogs().modal(call.checks(), filter);
@@ -39,7 +39,8 @@ void HostShowDialog(DialogRef dialog) {
   if (!call || !UsableDialog(call, dialog)) return;
   DialogRunner& runner = call.host().dialogs();
   if (!runner.ledger().show(dialog)) {
-    call.breach("was given " + runner.ledger().name(dialog) + ", which is shown already.");
+    call.breach(BreachKind::DialogShownTwice,
+                "was given " + runner.ledger().name(dialog) + ", which is shown already.");
     return;
   }
   runner.shown(dialog);
@@ -50,7 +51,8 @@ void HostHideDialog(DialogRef dialog) {
   if (!call || !UsableDialog(call, dialog)) return;
   DialogRunner& runner = call.host().dialogs();
   if (!runner.ledger().isShown(dialog)) {
-    call.breach("was given " + runner.ledger().name(dialog) + ", which is not shown.");
+    call.breach(BreachKind::DialogNotShown,
+                "was given " + runner.ledger().name(dialog) + ", which is not shown.");
     return;
   }
   runner.hiding(dialog);
@@ -71,7 +73,8 @@ void HostRegisterDialog(WindowRef window, const Str255* name, OSType type, int32
   const int16_t secondValue = call.narrow("second", second);
   DialogRunner& runner = call.host().dialogs();
   if (runner.ledger().status(GetDialogFromWindow(window)) != DialogLedger::Status::Live) {
-    call.breach("was given a window that is not the window of a dialog the host gave out.");
+    call.breach(BreachKind::UnknownDialogWindow,
+                "was given a window that is not the window of a dialog the host gave out.");
     return;
   }
   runner.registered(

@@ -15,7 +15,8 @@ namespace {
 bool KnownDocument(const ServiceCall& call, DocumentRef doc) {
   if (doc == nullptr) return false;
   if (doc != call.host().documentRef()) {
-    call.breach("was given a document reference that the host never handed out.");
+    call.breach(BreachKind::UnknownDocument,
+                "was given a document reference that the host never handed out.");
     return false;
   }
   return true;

@@ -14,7 +14,8 @@ intptr_t HostGetValue(int32_t number) {
   if (which == kValueStandardFilter || which == kValueWindowDialogFilter) {
     return reinterpret_cast<intptr_t>(call.host().dialogs().standardFilter());
   }
-  call.breach("was asked for value " + std::to_string(which) + ", which the host does not offer.");
+  call.breach(BreachKind::ValueNotOffered,
+              "was asked for value " + std::to_string(which) + ", which the host does not offer.");
   return 0;
 }
 

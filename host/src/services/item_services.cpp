@@ -114,8 +114,9 @@ double HostGetItemNumber(DialogRef dialog, int32_t item, double minimum, double 
   int16_t number;
   if (!call || !UsableItem(call, dialog, item, number)) return minimum;
   if (!(minimum <= maximum)) {
-    call.breach("was given the minimum " + NumberText(minimum, 17) + " above the maximum " +
-                NumberText(maximum, 17) + ".");
+    call.breach(BreachKind::MinimumAboveMaximum,
+                "was given the minimum " + NumberText(minimum, 17) + " above the maximum " +
+                    NumberText(maximum, 17) + ".");
     return minimum;
   }
   Str255 text;

@@ -20,7 +20,7 @@ void HostLockHandle(Handle handle) {
   ServiceCall call(kHostLockHandle);
   if (!call) return;
   if (!IsLiveHandle(handle)) {
-    call.breach("was given a handle that is not live.");
+    call.breach(BreachKind::HandleNotLive, "was given a handle that is not live.");
     return;
   }
   HLock(handle);
@@ -31,7 +31,7 @@ void HostUnlockHandle(Handle handle) {
   ServiceCall call(kHostUnlockHandle);
   if (!call) return;
   if (!IsLiveHandle(handle)) {
-    call.breach("was given a handle that is not live.");
+    call.breach(BreachKind::HandleNotLive, "was given a handle that is not live.");
     return;
   }
   if (call.checks().unlocking(handle)) HUnlock(handle);
@@ -41,7 +41,7 @@ void HostAdoptHandle(Handle handle) {
   ServiceCall call(kHostAdoptHandle);
   if (!call) return;
   if (!IsLiveHandle(handle)) {
-    call.breach("was given a handle that is not live.");
+    call.breach(BreachKind::HandleNotLive, "was given a handle that is not live.");
     return;
   }
   call.checks().adopting(handle);

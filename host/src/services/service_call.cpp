@@ -22,19 +22,20 @@ ServiceCall::ServiceCall(int index)
   }
   std::string sentence = std::string(name_) + " was called outside an entry call.";
   if (Host* living = Host::living()) {
-    living->breach(sentence);
+    living->breach({BreachKind::ServiceOutsideCall, sentence});
   } else {
     std::fprintf(stderr, "%s\n", sentence.c_str());
   }
 }
 
-void ServiceCall::breach(const std::string& rest) const {
-  checks().breach(std::string(name_) + " " + rest);
+void ServiceCall::breach(BreachKind kind, const std::string& rest) const {
+  checks().breach(kind, std::string(name_) + " " + rest);
 }
 
 void ServiceCall::outOfRange(std::string_view argument, int32_t value, const char* range) const {
-  breach("got " + std::string(argument) + " = " + std::to_string(value) + ", outside the " + range +
-         " range.");
+  breach(BreachKind::ArgumentOutOfRange, "got " + std::string(argument) + " = " +
+                                             std::to_string(value) + ", outside the " + range +
+                                             " range.");
 }
 
 int32_t ServiceCall::narrow(std::string_view argument, int32_t value) const {

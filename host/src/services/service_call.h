@@ -19,7 +19,7 @@ class ServiceCall {
   ContractChecks& checks() const { return host_->checks(); }
   Document& document() const { return host_->document(); }
   // Records a breach that names this service.
-  void breach(const std::string& rest) const;
+  void breach(BreachKind kind, const std::string& rest) const;
 
   // The argument narrowed to its width in the service list; a value outside that width is a
   // breach that names the argument. Throws std::logic_error when the list gives this service

@@ -11,16 +11,17 @@ void Queue(const ServiceCall& call, int32_t code, int32_t channel, const Setting
   uint16_t hostCode = call.narrow("code", code);
   std::optional<SettingRouter::Local> local = call.host().settingRouter().local(hostCode);
   if (!local) {
-    call.breach("was given code " + std::to_string(hostCode) +
-                ", which HostSettingCode never handed out.");
+    call.breach(BreachKind::UnknownSettingCode, "was given code " + std::to_string(hostCode) +
+                                                    ", which HostSettingCode never handed out.");
     return;
   }
   const auto& shown = call.document().shown(channel);
   std::optional<Function> function = call.host().functionOf(local->extensionRef);
   if (!function || !shown || shown->function != *function) {
-    call.breach("was given channel " + std::to_string(channel) + ", which does not show the " +
-                (function ? FunctionLabel(*function) : "unknown") +
-                " function that the code belongs to.");
+    call.breach(BreachKind::SettingChannelMismatch,
+                "was given channel " + std::to_string(channel) + ", which does not show the " +
+                    (function ? FunctionLabel(*function) : "unknown") +
+                    " function that the code belongs to.");
     return;
   }
   call.host().settingRouter().queue({static_cast<int16_t>(channel), local->code, value});

@@ -16,7 +16,7 @@ void HostGetIndString(Handle list, int32_t index, Str255* out) {
   *out = Str255{};
   if (list == nullptr) return;
   if (!IsLiveHandle(list)) {
-    call.breach("was given a string list handle that is not live.");
+    call.breach(BreachKind::HandleNotLive, "was given a string list handle that is not live.");
     return;
   }
   GetIndStringFromHandle(*out, list, item);
@@ -73,8 +73,9 @@ void HostGetExtensionName(int32_t extensionRef, Str255* out) {
   std::optional<Function> function =
       call.host().functionOf(call.narrow("extensionRef", extensionRef));
   if (!function) {
-    call.breach("was given extension " + std::to_string(extensionRef) +
-                ", which the host did not assign.");
+    call.breach(
+        BreachKind::UnknownExtension,
+        "was given extension " + std::to_string(extensionRef) + ", which the host did not assign.");
     *out = Str255{};
     return;
   }
@@ -87,12 +88,14 @@ int32_t HostSettingCode(int32_t localCode, int32_t extensionRef) {
   uint16_t local = static_cast<uint16_t>(call.narrow("localCode", localCode));
   int16_t ref = call.narrow("extensionRef", extensionRef);
   if (!call.host().functionOf(ref)) {
-    call.breach("was given extension " + std::to_string(ref) + ", which the host did not assign.");
+    call.breach(BreachKind::UnknownExtension,
+                "was given extension " + std::to_string(ref) + ", which the host did not assign.");
     return 0;
   }
   std::optional<int16_t> code = call.host().settingRouter().hostCode(ref, local);
   if (!code) {
-    call.breach("has no host code left for local code " + std::to_string(local) + ".");
+    call.breach(BreachKind::NoHostCodeLeft,
+                "has no host code left for local code " + std::to_string(local) + ".");
     return 0;
   }
   return *code;

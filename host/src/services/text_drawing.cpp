@@ -48,8 +48,9 @@ void HostDrawText(const Str255* text, const Rect* box, int32_t justification) {
   if (!call) return;
   const int16_t justify = call.narrow("justification", justification);
   if (justify != kJustifyLeft && justify != kJustifyCentre) {
-    call.breach("got justification " + std::to_string(justify) + "; it draws with 0 (left) or " +
-                "1 (centred).");
+    call.breach(BreachKind::JustificationUnknown, "got justification " + std::to_string(justify) +
+                                                      "; it draws with 0 (left) or " +
+                                                      "1 (centred).");
     return;
   }
   if (text == nullptr || box == nullptr) return;

@@ -11,7 +11,7 @@ intptr_t Trap(int index) {
   std::string sentence =
       "The module called service " + std::to_string(index) + ", which the host does not offer.";
   if (Host* host = Host::active() ? Host::active() : Host::living()) {
-    host->checks().breach(sentence);
+    host->checks().breach(BreachKind::UnlistedService, sentence);
   } else {
     std::fprintf(stderr, "%s\n", sentence.c_str());
   }
