@@ -46,13 +46,12 @@ Host::~Host() {
   living_ = nullptr;
 }
 
-void Host::breach(const Breach& breach) {
+void Host::breach(const Breach& record) {
   if (!checksOn_) return;
-  breaches_.push_back(breach.sentence);
-  records_.push_back(breach);
-  const std::string& sentence = breach.sentence;
+  breaches_.push_back(record.sentence);
+  records_.push_back(record);
   if (knobs_.onBreach == OnBreach::Collect) return;
-  std::fprintf(stderr, "contract breach: %s\n", sentence.c_str());
+  std::fprintf(stderr, "contract breach: %s\n", record.sentence.c_str());
   std::fflush(stderr);
   if (knobs_.onBreach == OnBreach::Trap) {
     std::raise(SIGTRAP);

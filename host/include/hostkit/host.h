@@ -145,7 +145,7 @@ class Host {
   static Host* active() { return active_; }
   // The host that lives, or null.
   static Host* living() { return living_; }
-  void breach(const Breach& breach);
+  void breach(const Breach& record);
   ContractChecks& checks() { return checks_; }
   SettingRouter& settingRouter() { return router_; }
   DocumentRef documentRef() { return reinterpret_cast<DocumentRef>(&document_); }
