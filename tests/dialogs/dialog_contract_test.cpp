@@ -324,7 +324,9 @@ TEST_F(FakeDialogModule, EachBreachOfTheDialogContractIsNamed) {
     SCOPED_TRACE(c.name);
     InDialogCall("click 2", c.body);
     std::vector<hostkit::Breach> breaches = host_.breachRecords();
-    for (const auto& [kind, expected] : c.breaches) {
+    for (const auto& want : c.breaches) {
+      const BreachKind kind = want.first;
+      const char* expected = want.second;
       const auto kept = [&](const hostkit::Breach& breach) {
         return breach.kind != kind || breach.sentence.find(expected) == std::string::npos;
       };
