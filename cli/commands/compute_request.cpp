@@ -201,8 +201,10 @@ RunLengths ParseSamplingOptions(const Arguments& arguments) {
   return runs;
 }
 
-ComputeRequest ParseComputeRequest(const Arguments& arguments) {
-  ComputeRequest request;
+namespace {
+
+// The recordings, as --input or as the arguments, and how they are read.
+void ParseInputs(const Arguments& arguments, ComputeRequest& request) {
   std::optional<std::string> input = arguments.value("input");
   if (input && !arguments.positional().empty()) {
     throw CliError("give the recording once: as --input or as the first argument");
@@ -216,8 +218,10 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   }
   request.sources = arguments.values("source");
   if (request.sources.empty()) request.sources.push_back("1");
+}
 
-  FunctionChoice& choice = request.plan.choice;
+// The function and its settings.
+void ParseChoice(const Arguments& arguments, FunctionChoice& choice) {
   if (auto function = arguments.value("function"))
     choice.function = FunctionOption("function", *function);
   if (auto window = arguments.value("window")) {
@@ -246,7 +250,10 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
     }
     choice.power = !Either(arguments, "output-kind", "sd", "power", true);
   }
+}
 
+// What the outputs are and what they say of the recording.
+void ParseOutputs(const Arguments& arguments, ComputeRequest& request) {
   request.outputs = arguments.values("output");
   request.withSource = arguments.flag("with-source");
   request.channels = arguments.value("channels").value_or("");
@@ -262,25 +269,31 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   }
   if (auto from = arguments.value("from")) request.range.from = Seconds("from", *from);
   if (auto to = arguments.value("to")) request.range.to = Seconds("to", *to);
-  request.plan.modulePath = arguments.value("module").value_or(DefaultModulePath());
-  request.outputDir = arguments.value("output-dir").value_or("");
-  request.namePatterns = arguments.values("name");
-  for (const std::string& pattern : request.namePatterns) {
-    if (pattern.empty() || pattern.find('/') != std::string::npos || pattern == "." ||
-        pattern == "..") {
-      throw CliError("--name is a file name inside --output-dir, not \"" + pattern + "\"");
-    }
-    for (size_t open = pattern.find('{'); open != std::string::npos;
-         open = pattern.find('{', open + 1)) {
-      const size_t close = pattern.find('}', open);
-      if (close == std::string::npos) break;
-      const std::string field = pattern.substr(open, close - open + 1);
-      if (field != "{name}" && field != "{function}" && field != "{ext}") {
-        throw CliError("--name: unknown field " + field + " in \"" + pattern +
-                       "\"; the fields are {name}, {function} and {ext}");
-      }
+}
+
+// A --name pattern: a file name whose only fields are {name}, {function} and {ext}.
+void CheckNamePattern(const std::string& pattern) {
+  if (pattern.empty() || pattern.find('/') != std::string::npos || pattern == "." ||
+      pattern == "..") {
+    throw CliError("--name is a file name inside --output-dir, not \"" + pattern + "\"");
+  }
+  for (size_t open = pattern.find('{'); open != std::string::npos;
+       open = pattern.find('{', open + 1)) {
+    const size_t close = pattern.find('}', open);
+    if (close == std::string::npos) break;
+    const std::string field = pattern.substr(open, close - open + 1);
+    if (field != "{name}" && field != "{function}" && field != "{ext}") {
+      throw CliError("--name: unknown field " + field + " in \"" + pattern +
+                     "\"; the fields are {name}, {function} and {ext}");
     }
   }
+}
+
+// Many recordings: where their outputs go and how the batch runs.
+void ParseBatch(const Arguments& arguments, ComputeRequest& request) {
+  request.outputDir = arguments.value("output-dir").value_or("");
+  request.namePatterns = arguments.values("name");
+  for (const std::string& pattern : request.namePatterns) CheckNamePattern(pattern);
   if (!request.namePatterns.empty() && request.outputDir.empty()) {
     throw CliError("--name names the outputs in --output-dir DIR");
   }
@@ -292,6 +305,17 @@ ComputeRequest ParseComputeRequest(const Arguments& arguments) {
   request.quiet = arguments.flag("quiet");
   request.jobs = AvailableCores();
   if (auto jobs = arguments.value("jobs")) request.jobs = size_t(IntegerIn("jobs", *jobs, 1, 1024));
+}
+
+}  // namespace
+
+ComputeRequest ParseComputeRequest(const Arguments& arguments) {
+  ComputeRequest request;
+  ParseInputs(arguments, request);
+  ParseChoice(arguments, request.plan.choice);
+  ParseOutputs(arguments, request);
+  request.plan.modulePath = arguments.value("module").value_or(DefaultModulePath());
+  ParseBatch(arguments, request);
   return request;
 }
 
