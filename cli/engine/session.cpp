@@ -154,7 +154,13 @@ void Session::loadChannels() {
   }
   if (loadedStretches_.empty()) throw CliError("the chosen channels hold no samples");
   checkFits();
+  addToDocument();
+}
 
+// The loaded channels, one computed channel per source and the loaded stretches, each read
+// from the recording only when the module asks for its blocks.
+void Session::addToDocument() {
+  const RecordingLayout& layout = source_.layout();
   hostkit::Document& document = host_->document();
   document.setCacheLimit(plan_.cacheBytes);
   for (size_t i = 0; i < loadedChannels_.size(); ++i) {

@@ -81,6 +81,7 @@ class Session {
   int16_t computedChannel(size_t i) const { return int16_t(firstComputed_ + i); }
   void start();
   void loadChannels();
+  void addToDocument();
   void checkFits() const;
   void showFunctions();
   void applyChoice(int16_t channel, int16_t source, bool computedData);
