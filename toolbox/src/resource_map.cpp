@@ -137,12 +137,14 @@ uint16_t Offset16(uint64_t offset, const std::string& what) {
   return uint16_t(offset);
 }
 
-}  // namespace
-
-std::vector<uint8_t> EncodeResourceFile(const std::vector<Resource>& resources) {
-  // Types in the order they first appear, each with its resources in the given order.
-  std::vector<OSType> typeOrder;
+// Types in the order they first appear, each with its resources in the given order.
+struct TypeGroups {
+  std::vector<OSType> order;
   std::map<OSType, std::vector<const Resource*>> byType;
+};
+
+TypeGroups GroupByType(const std::vector<Resource>& resources) {
+  TypeGroups groups;
   std::set<std::pair<OSType, int16_t>> seen;
   for (const Resource& resource : resources) {
     if (!seen.emplace(resource.type, resource.id).second) {
@@ -153,53 +155,75 @@ std::vector<uint8_t> EncodeResourceFile(const std::vector<Resource>& resources) 
       throw ResourceFormatError("the name of " + ResourceText(resource.type, resource.id) +
                                 " is longer than 255 bytes");
     }
-    auto& group = byType[resource.type];
-    if (group.empty()) typeOrder.push_back(resource.type);
+    auto& group = groups.byType[resource.type];
+    if (group.empty()) groups.order.push_back(resource.type);
     group.push_back(&resource);
   }
+  return groups;
+}
 
+// The data area and the parts of the map that list the resources.
+struct MapSections {
   std::vector<uint8_t> dataArea;
   std::vector<uint8_t> nameList;
   std::vector<uint8_t> referenceLists;
   std::vector<uint8_t> typeList;
-  const uint64_t typeEntriesEnd = sizeof(TypeListHeader) + typeOrder.size() * sizeof(TypeListEntry);
-  TypeListHeader typeListHeader;
-  typeListHeader.countMinusOne.set(uint16_t(typeOrder.size() - 1));
-  Append(typeList, typeListHeader);
+};
 
-  for (OSType type : typeOrder) {
-    const auto& group = byType[type];
+// One resource's reference entry, its name and its data.
+void AppendResource(MapSections& sections, OSType type, const Resource& resource) {
+  const std::string name = ResourceText(type, resource.id);
+  if (sections.dataArea.size() > kMaxDataOffset) {
+    throw ResourceFormatError("the data of " + name + " would start beyond the 16 MB that " +
+                              "24-bit data offsets reach");
+  }
+  ReferenceListEntry ref{};
+  ref.id.set(uint16_t(resource.id));
+  ref.attributes = resource.attributes;
+  ref.dataOffset.set(uint32_t(sections.dataArea.size()));
+  ref.nameOffset.set(kNoName);
+  if (resource.hasName) {
+    ref.nameOffset.set(Offset16(sections.nameList.size(), "the name of " + name));
+    sections.nameList.push_back(uint8_t(resource.name.size()));
+    sections.nameList.insert(sections.nameList.end(), resource.name.begin(), resource.name.end());
+  }
+  Append(sections.referenceLists, ref);
+
+  ResourceDataHeader length;
+  length.length.set(uint32_t(resource.data.size()));
+  Append(sections.dataArea, length);
+  AppendBytes(sections.dataArea, resource.data);
+}
+
+MapSections EncodeSections(const TypeGroups& groups) {
+  MapSections sections;
+  const uint64_t typeEntriesEnd =
+      sizeof(TypeListHeader) + groups.order.size() * sizeof(TypeListEntry);
+  TypeListHeader typeListHeader;
+  typeListHeader.countMinusOne.set(uint16_t(groups.order.size() - 1));
+  Append(sections.typeList, typeListHeader);
+
+  for (OSType type : groups.order) {
+    const auto& group = groups.byType.at(type);
     TypeListEntry entry;
     entry.type.set(type);
     entry.countMinusOne.set(uint16_t(group.size() - 1));
-    entry.referenceListOffset.set(Offset16(typeEntriesEnd + referenceLists.size(),
+    entry.referenceListOffset.set(Offset16(typeEntriesEnd + sections.referenceLists.size(),
                                            "the reference list of " + TypeText(type)));
-    Append(typeList, entry);
-
-    for (const Resource* resource : group) {
-      const std::string name = ResourceText(type, resource->id);
-      if (dataArea.size() > kMaxDataOffset) {
-        throw ResourceFormatError("the data of " + name + " would start beyond the 16 MB that " +
-                                  "24-bit data offsets reach");
-      }
-      ReferenceListEntry ref{};
-      ref.id.set(uint16_t(resource->id));
-      ref.attributes = resource->attributes;
-      ref.dataOffset.set(uint32_t(dataArea.size()));
-      ref.nameOffset.set(kNoName);
-      if (resource->hasName) {
-        ref.nameOffset.set(Offset16(nameList.size(), "the name of " + name));
-        nameList.push_back(uint8_t(resource->name.size()));
-        nameList.insert(nameList.end(), resource->name.begin(), resource->name.end());
-      }
-      Append(referenceLists, ref);
-
-      ResourceDataHeader length;
-      length.length.set(uint32_t(resource->data.size()));
-      Append(dataArea, length);
-      AppendBytes(dataArea, resource->data);
-    }
+    Append(sections.typeList, entry);
+    for (const Resource* resource : group) AppendResource(sections, type, *resource);
   }
+  return sections;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeResourceFile(const std::vector<Resource>& resources) {
+  const MapSections sections = EncodeSections(GroupByType(resources));
+  const std::vector<uint8_t>& dataArea = sections.dataArea;
+  const std::vector<uint8_t>& nameList = sections.nameList;
+  const std::vector<uint8_t>& referenceLists = sections.referenceLists;
+  const std::vector<uint8_t>& typeList = sections.typeList;
 
   const uint64_t typeListStart = sizeof(ResourceMapHeader);
   const uint64_t nameListStart = typeListStart + typeList.size() + referenceLists.size();
