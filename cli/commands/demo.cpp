@@ -72,6 +72,66 @@ void DrawSettingsDialog(const std::string& input, const std::string& function,
             dialogContext);
 }
 
+// The recording's channels, then each computed demo channel.
+Recording ComputeDemo(const Recording& recording, const std::string& modulePath,
+                      ProgressSink& progress) {
+  Recording both = recording;
+  for (const DemoChannel& channel : DemoChannels()) {
+    SessionPlan plan;
+    plan.modulePath = modulePath;
+    plan.choice = channel.choice;
+    plan.sources = {ResolveChannel(recording.channels, channel.source)};
+    Session session(recording, plan, progress);
+    both = SideBySide(both, session.computeRecorded());
+  }
+  progress.finish();
+  return both;
+}
+
+// Every file the demo makes, each under a temporary name until all of them are complete.
+void WriteDemoFiles(const std::filesystem::path& folder, const std::vector<Made>& made,
+                    const std::string& input, const Recording& both, CommandContext& context) {
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) throw CliError(folder.string() + ": cannot make the folder: " + failed.message());
+  std::vector<std::unique_ptr<PendingFile>> files;
+  for (const Made& file : made) {
+    files.push_back(std::make_unique<PendingFile>((folder / file.name).string()));
+    files.back()->write([&](const std::string& path) {
+      if (file.name.ends_with("_dialog.png")) {
+        DrawSettingsDialog(input, file.name.starts_with("demo_rms") ? "rms" : "noise", path,
+                           context);
+        return;
+      }
+      if (file.name.ends_with(".png")) {
+        DrawPlot(both, {}, path, file.name);
+        return;
+      }
+      for (const std::string& note : WriteRecording(both, OutputFormatOf(file.name), path)) {
+        context.out << "note: " << note << "\n";
+      }
+    });
+    StopIfAborted();
+  }
+  for (auto& file : files) file->commit();
+}
+
+// What was computed and the table of the files made.
+void PrintDemoTable(std::ostream& out, const std::string& input, const Recording& recording,
+                    const std::filesystem::path& folder, const std::vector<Made>& made) {
+  out << "modhost demo: " << input << "\n  "
+      << CountText(recording.channels.size(), "channel", "channels") << ", "
+      << CountText(recording.stretches.size(), "stretch", "stretches") << "; computed:\n";
+  for (const DemoChannel& channel : DemoChannels()) out << "    " << channel.description << "\n";
+  out << "\nmade in " << folder.string() << ":\n";
+  for (const Made& file : made) {
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-22s %8s  %s\n", file.name.c_str(),
+                  SizeText((folder / file.name).string()).c_str(), file.what.c_str());
+    out << line;
+  }
+}
+
 }  // namespace
 
 int RunDemo(const CommandArgs& args, CommandContext& context) {
@@ -95,20 +155,7 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
   const std::string modulePath = arguments.value("module").value_or(DefaultModulePath());
 
   const Recording recording = ReadRecording(input, {});
-  Recording both = recording;  // the recording's channels, then each computed one
-  for (const DemoChannel& channel : DemoChannels()) {
-    SessionPlan plan;
-    plan.modulePath = modulePath;
-    plan.choice = channel.choice;
-    plan.sources = {ResolveChannel(recording.channels, channel.source)};
-    Session session(recording, plan, context.progress);
-    both = SideBySide(both, session.computeRecorded());
-  }
-  context.progress.finish();
-
-  std::error_code failed;
-  std::filesystem::create_directories(folder, failed);
-  if (failed) throw CliError(folder.string() + ": cannot make the folder: " + failed.message());
+  const Recording both = ComputeDemo(recording, modulePath, context.progress);
   const std::vector<Made> made = {
       {"demo_computed.edf", "the recording's channels and the computed ones, EDF+D"},
       {"demo_computed.csv", "the same channels as CSV, a blank line between stretches"},
@@ -117,39 +164,8 @@ int RunDemo(const CommandArgs& args, CommandContext& context) {
       {"demo_noise_dialog.png",
        "the Noise settings dialog, run with data/demo_noise_dialog.script"},
   };
-  std::vector<std::unique_ptr<PendingFile>> files;
-  for (const Made& file : made) {
-    files.push_back(std::make_unique<PendingFile>((folder / file.name).string()));
-    files.back()->write([&](const std::string& path) {
-      if (file.name.ends_with("_dialog.png")) {
-        DrawSettingsDialog(input, file.name.starts_with("demo_rms") ? "rms" : "noise", path,
-                           context);
-        return;
-      }
-      if (file.name.ends_with(".png")) {
-        DrawPlot(both, {}, path, file.name);
-        return;
-      }
-      for (const std::string& note : WriteRecording(both, OutputFormatOf(file.name), path)) {
-        context.out << "note: " << note << "\n";
-      }
-    });
-    StopIfAborted();
-  }
-  for (auto& file : files) file->commit();
-
-  std::ostream& out = context.out;
-  out << "modhost demo: " << input << "\n  "
-      << CountText(recording.channels.size(), "channel", "channels") << ", "
-      << CountText(recording.stretches.size(), "stretch", "stretches") << "; computed:\n";
-  for (const DemoChannel& channel : DemoChannels()) out << "    " << channel.description << "\n";
-  out << "\nmade in " << folder.string() << ":\n";
-  for (const Made& file : made) {
-    char line[256];
-    std::snprintf(line, sizeof line, "  %-22s %8s  %s\n", file.name.c_str(),
-                  SizeText((folder / file.name).string()).c_str(), file.what.c_str());
-    out << line;
-  }
+  WriteDemoFiles(folder, made, input, both, context);
+  PrintDemoTable(context.out, input, recording, folder, made);
   return 0;
 }
 
