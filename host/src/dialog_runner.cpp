@@ -142,32 +142,37 @@ void DialogRunner::takeMoment(DialogRef dialog, const std::string& moment, bool 
   ++moments_;
 }
 
+std::string DialogRunner::itemProblem(const ScriptLine& line, DialogRef dialog) const {
+  const int16_t item = line.item;
+  const std::string itemName = "item " + std::to_string(item) + " of " + ledger_.name(dialog);
+  if (item > CountDITL(dialog)) {
+    return ledger_.name(dialog) + " has " + Times(CountDITL(dialog), "item", "items");
+  }
+  if (!IsDialogItemShown(dialog, item)) return itemName + " is hidden";
+  const DialogItemKind kind = GetDialogItemKind(dialog, item);
+  if (line.verb == ScriptVerb::Popup) {
+    if (kind != DialogItemKind::kPopup) return itemName + " is not a popup";
+    const int16_t entries = CountMenuItems(GetDialogItemMenu(dialog, item));
+    if (line.entry > entries) {
+      return "the menu of " + itemName + " has " + Times(entries, "entry", "entries");
+    }
+  }
+  if (line.verb == ScriptVerb::Type && kind != DialogItemKind::kEditText) {
+    return itemName + " is not an edit text";
+  }
+  return {};
+}
+
 void DialogRunner::expand(const ScriptLine& line, DialogRef dialog) {
   const std::string where = lineName(line) + ": ";
   auto problem = [&](const std::string& what) { note(where + what + "; the line was left out."); };
   Event event{EventRecord{}, 0, false, &line};
-  const int16_t item = line.item;
   const bool onItem = line.verb == ScriptVerb::Click || line.verb == ScriptVerb::Popup ||
                       line.verb == ScriptVerb::Type;
   if (onItem) {
-    const std::string itemName = "item " + std::to_string(item) + " of " + ledger_.name(dialog);
-    if (item > CountDITL(dialog)) {
-      return problem(ledger_.name(dialog) + " has " + Times(CountDITL(dialog), "item", "items"));
-    }
-    if (!IsDialogItemShown(dialog, item)) return problem(itemName + " is hidden");
-    const DialogItemKind kind = GetDialogItemKind(dialog, item);
-    if (line.verb == ScriptVerb::Popup) {
-      if (kind != DialogItemKind::kPopup) return problem(itemName + " is not a popup");
-      const int16_t entries = CountMenuItems(GetDialogItemMenu(dialog, item));
-      if (line.entry > entries) {
-        return problem("the menu of " + itemName + " has " + Times(entries, "entry", "entries"));
-      }
-    }
-    if (line.verb == ScriptVerb::Type && kind != DialogItemKind::kEditText) {
-      return problem(itemName + " is not an edit text");
-    }
+    if (const std::string what = itemProblem(line, dialog); !what.empty()) return problem(what);
     Rect rect;
-    GetDialogItemRect(dialog, item, &rect);
+    GetDialogItemRect(dialog, line.item, &rect);
     event.record.what = mouseDown;
     event.record.where = Centre(rect);
     LocalToGlobal(&event.record.where);

@@ -125,6 +125,8 @@ class DialogRunner {
 
   bool nextEvent(DialogRef dialog, Event& event);
   void expand(const ScriptLine& line, DialogRef dialog);
+  // Why a line that acts on an item cannot be played on this dialog; empty when it can.
+  std::string itemProblem(const ScriptLine& line, DialogRef dialog) const;
   // The pending moment of the dialog, if any (or "as it closed" when closing).
   void takePendingMoment(DialogRef dialog, bool closing);
   void takeMoment(DialogRef dialog, const std::string& moment, bool closing);
