@@ -262,10 +262,9 @@ RecordingChannel Session::computedDescription(int16_t channel) {
   return description;
 }
 
-std::vector<float> Session::shown(int16_t channel, int16_t block, std::vector<float> stored) {
+void Session::showInPlace(int16_t channel, int16_t block, std::span<float> stored) {
   const UnitsInfo units = host_->units(channel, block);
   if (units.valid) ShowValues(stored, units.scale, units.offset);
-  return stored;
 }
 
 void Session::checkContract() {
@@ -311,7 +310,10 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
     for (size_t s = 0; s < stretchBlocks_.size(); ++s) {
       for (int16_t block : stretchBlocks_[s]) {
         const size_t length = size_t(document.blockLength(block));
-        std::vector<std::vector<float>> columns;
+        // The loaded channels are copied, as the next entry call may give their blocks back;
+        // the computed channels are shown in place in the host's output blocks, which stay
+        // until they are forgotten after the sink has them.
+        std::vector<std::vector<float>> loaded;
         if (withLoaded) {
           for (size_t c = 0; c < loadedChannels_.size(); ++c) {
             const Handle data = document.rawData(int16_t(c + 1), block);
@@ -319,24 +321,25 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
               throw CliError(*failure);
             }
             const float* samples = reinterpret_cast<const float*>(*data);
-            columns.emplace_back(samples, samples + length);
+            loaded.emplace_back(samples, samples + length);
           }
         }
+        std::vector<std::span<const float>> spans = Spans(loaded);
         for (size_t n = 0; n < plan_.only.size(); ++n) {
           const int16_t channel = computedChannel(plan_.only[n]);
           progress_.advance("computing " + computedChannels_[n].label, done, total);
-          std::vector<float> stored = host.computed(channel, block);
-          host.forgetComputed(channel, block);
+          const std::span<float> stored = host.computedInPlace(channel, block);
           StopIfAborted();
           checkContract();
           if (stored.size() != length) {
             throw ModuleFault("the module gave no output for block " + std::to_string(block));
           }
-          columns.push_back(shown(channel, block, std::move(stored)));
+          showInPlace(channel, block, stored);
+          spans.push_back(stored);
           ++done;
         }
-        const std::vector<std::span<const float>> spans = Spans(columns);
         out.append(s, spans);
+        for (size_t i : plan_.only) host.forgetComputed(computedChannel(i), block);
         StopIfAborted();
       }
       // The source functions' outputs of a finished stretch are read no more.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,8 @@ class Session {
   void showFunctions();
   void applyChoice(int16_t channel, int16_t source, bool computedData);
   RecordingChannel computedDescription(int16_t channel);
-  std::vector<float> shown(int16_t channel, int16_t block, std::vector<float> stored);
+  // The stored values of a computed channel's block turned into the values the host shows.
+  void showInPlace(int16_t channel, int16_t block, std::span<float> stored);
   void checkContract();
   int64_t stretchLength(size_t s) const;
   // Reads the loaded channels of a loaded stretch, [first, first + length).

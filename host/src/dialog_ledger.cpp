@@ -29,7 +29,8 @@ void DialogLedger::gave(DialogRef dialog, int16_t resourceID) {
 
 DialogLedger::Status DialogLedger::status(DialogRef dialog) const {
   if (given_.count(dialog)) return IsLive(dialog) ? Status::Live : Status::Disposed;
-  return retired_.count(dialog) ? Status::Disposed : Status::Unknown;
+  // A live dialog where a retired one was is a new one that the module made at that address.
+  return retired_.count(dialog) && !IsLive(dialog) ? Status::Disposed : Status::Unknown;
 }
 
 bool DialogLedger::anyLive() const {
@@ -39,7 +40,9 @@ bool DialogLedger::anyLive() const {
 
 int16_t DialogLedger::resourceID(DialogRef dialog) const {
   if (auto found = given_.find(dialog); found != given_.end()) return found->second.resourceID;
-  if (auto found = retired_.find(dialog); found != retired_.end()) return found->second;
+  if (auto found = retired_.find(dialog); found != retired_.end() && !IsLive(dialog)) {
+    return found->second;
+  }
   return 0;
 }
 

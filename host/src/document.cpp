@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "hostkit/error.h"
-#include "toolbox/memory.h"
 #include "toolbox/text.h"
 
 namespace hostkit {
@@ -255,7 +254,7 @@ Handle Document::rawData(int32_t number, int32_t block) {
   if (Handle cached = cache_.find(key)) return cached;
   const Block& found = blocks_[block - 1];
   const size_t bytes = size_t(found.length) * sizeof(float);
-  Handle data = NewHandle(int32_t(bytes));
+  Handle data = cache_.blockHandle(bytes);
   std::string failure;
   if (data == nullptr) {
     failure = "out of memory";
@@ -269,7 +268,7 @@ Handle Document::rawData(int32_t number, int32_t block) {
     }
   }
   if (!failure.empty()) {
-    DisposeHandle(data);
+    cache_.giveBack(data);
     if (!readFailure_) {
       readFailure_ = "cannot have the samples of channel " + std::to_string(number) + ", block " +
                      std::to_string(block) + ": " + failure;

@@ -2,12 +2,11 @@
 // need them, so that entry calls never nest. A cycle of channels gives no data.
 #include "hostkit/error.h"
 #include "hostkit/host.h"
-#include "toolbox/memory.h"
 
 namespace hostkit {
 
 void Host::disposeCache(FunctionCache& cache) {
-  for (auto& [block, output] : cache.outputs) DisposeHandle(output);
+  for (auto& [block, output] : cache.outputs) outputSpares_.give(output);
   cache.outputs.clear();
 }
 
@@ -16,7 +15,7 @@ void Host::forgetComputed(int16_t channel, int16_t block) {
   if (cache == caches_.end()) return;
   auto output = cache->second.outputs.find(block);
   if (output == cache->second.outputs.end()) return;
-  DisposeHandle(output->second);
+  outputSpares_.give(output->second);
   cache->second.outputs.erase(output);
 }
 
@@ -65,7 +64,7 @@ Handle Host::ensureComputed(int16_t channel, int16_t block) {
   try {
     prepareReads(channel, block, true);
     int32_t length = document_.blockLength(block);
-    output = NewHandle(length * static_cast<int32_t>(sizeof(float)));
+    output = outputSpares_.takeCleared(length * static_cast<int32_t>(sizeof(float)));
     if (output == nullptr) {
       throw HostError("out of memory for the output of channel " + std::to_string(channel) +
                       ", block " + std::to_string(block));
@@ -82,13 +81,13 @@ Handle Host::ensureComputed(int16_t channel, int16_t block) {
     callChannel(channel, kSelComputeRecorded, params);
   } catch (...) {
     preparing_.erase(channel);
-    DisposeHandle(output);
+    outputSpares_.give(output);
     throw;
   }
   preparing_.erase(channel);
   // Settings that changed during the call make the output stale: it is not kept.
   if (generations_[channel] != generation) {
-    DisposeHandle(output);
+    outputSpares_.give(output);
     return nullptr;
   }
   caches_[channel].outputs[block] = output;

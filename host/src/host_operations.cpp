@@ -147,6 +147,11 @@ bool Host::usesChannel(int16_t channel, int16_t other, int16_t kind) {
 }
 
 std::vector<float> Host::computed(int16_t channel, int16_t block) {
+  const std::span<float> samples = computedInPlace(channel, block);
+  return std::vector<float>(samples.begin(), samples.end());
+}
+
+std::span<float> Host::computedInPlace(int16_t channel, int16_t block) {
   dropStaleCaches();
   if (!document_.validChannel(channel)) {
     throw HostError("channel " + std::to_string(channel) + " is not in the document");
@@ -155,8 +160,7 @@ std::vector<float> Host::computed(int16_t channel, int16_t block) {
       document_.shown(channel) ? ensureComputed(channel, block) : document_.rawData(channel, block);
   if (std::optional<std::string> failure = document_.takeReadFailure()) throw HostError(*failure);
   if (data == nullptr) return {};
-  const float* samples = reinterpret_cast<const float*>(*data);
-  return std::vector<float>(samples, samples + GetHandleSize(data) / sizeof(float));
+  return {reinterpret_cast<float*>(*data), GetHandleSize(data) / sizeof(float)};
 }
 
 void Host::samplingEvent(int16_t channel, int16_t eventCode) {

@@ -21,7 +21,7 @@ void RawBlockCache::trim() {
   while (bytes_ > limit_ && !uses_.empty()) {
     auto found = entries_.find(uses_.back());
     bytes_ -= found->second.bytes;
-    DisposeHandle(found->second.data);
+    spares_.give(found->second.data);
     entries_.erase(found);
     uses_.pop_back();
   }

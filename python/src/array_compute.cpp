@@ -12,6 +12,11 @@ namespace {
 // A document holds a source and a computed channel per row.
 constexpr size_t kRowsPerSession = size_t(hostkit::Document::kMaxChannels) / 2;
 
+// Raw blocks kept between entry calls, per row. Reading a block of the array again is a copy,
+// so the document keeps only about four blocks a row (the one being computed and those a
+// window reaches either side of it), few enough to stay in the processor's caches.
+constexpr size_t kCacheBytesPerRow = size_t(4) * kMaxBlockLength * sizeof(float);
+
 class QuietProgress : public modhost::ProgressSink {
  public:
   void advance(const std::string&, size_t, size_t) override {}
@@ -32,6 +37,7 @@ std::vector<std::string> ComputeRows(const ArrayRun& run, float* out) {
     plan.companions.clear();
     for (size_t i = 0; i < count; ++i) plan.sources.push_back(first + i);
     plan.offsets = run.offsets;
+    plan.cacheBytes = count * kCacheBytesPerRow;
     modhost::Session session(source, plan, progress);
     for (const modhost::RecordingChannel& channel : session.outputLayout(false).channels) {
       titles.push_back(channel.label);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "hostkit/dialog_runner.h"
 #include "hostkit/document.h"
 #include "hostkit/function.h"
+#include "hostkit/handle_pool.h"
 #include "hostkit/module.h"
 #include "hostkit/service_table.h"
 #include "hostkit/setting_router.h"
@@ -130,6 +132,10 @@ class Host {
   // of selector 8 over the whole block (cached until its settings or a channel it reads
   // change). Empty when there are none.
   std::vector<float> computed(int16_t channel, int16_t block);
+  // The same samples where the host keeps them, for the caller to read or change in place:
+  // valid until forgetComputed() of that block, the next change of the document or of the
+  // channel's settings, or (for raw samples) the next entry call.
+  std::span<float> computedInPlace(int16_t channel, int16_t block);
   // Gives back the cached output of a function channel's block once the caller has it (it is
   // computed again if asked for).
   void forgetComputed(int16_t channel, int16_t block);
@@ -204,6 +210,8 @@ class Host {
   bool delivering_ = false;
   std::vector<int16_t> resourceStack_;
   std::set<Handle> adopted_;
+  // Output blocks given back, for the next ones (a few, as one block is computed at a time).
+  HandlePool outputSpares_{4};
   std::map<int16_t, FunctionCache> caches_;
   std::map<int16_t, uint64_t> generations_;  // counts the invalidations of each channel
   std::set<int16_t> preparing_;

@@ -1,6 +1,7 @@
 // The raw blocks a document has decoded, kept up to a size in bytes. Blocks are handed out as
 // toolbox handles; trim() gives back the least recently used ones beyond the size, and is only
-// called between entry calls, so a handle the module got stays valid for the whole call.
+// called between entry calls, so a handle the module got stays valid for the whole call. The
+// last few handles trimmed off are kept for the blocks decoded next.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "abi/types.h"
+#include "hostkit/handle_pool.h"
 
 namespace hostkit {
 
@@ -24,6 +26,11 @@ class RawBlockCache {
 
   // The cached handle, marked as the most recently used; null when it is not cached.
   Handle find(const Key& key);
+  // A handle for a block of `bytes` bytes about to be decoded, its old contents left for the
+  // decoding to overwrite; null when memory is short. Give it to insert(), or back to
+  // giveBack() when the decoding fails.
+  Handle blockHandle(size_t bytes) { return spares_.take(int32_t(bytes)); }
+  void giveBack(Handle data) { spares_.give(data); }
   // Takes over a handle of `bytes` bytes.
   void insert(const Key& key, Handle data, size_t bytes);
   void trim();
@@ -40,6 +47,10 @@ class RawBlockCache {
     std::list<Key>::iterator use;
   };
 
+  // Blocks in turn have one size but the last of a stretch, so a few spares are enough.
+  static constexpr size_t kSpares = 4;
+
+  HandlePool spares_{kSpares};
   size_t limit_;
   size_t bytes_ = 0;
   std::list<Key> uses_;  // most recently used first
