@@ -1,7 +1,10 @@
 #include "commands/outputs.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "cli_error.h"
 #include "count_text.h"
@@ -25,6 +28,41 @@ RecordingLayout WithoutFirst(const RecordingLayout& layout, size_t skip) {
   }
   return result;
 }
+
+// Each part's answer after its sink's number and length.
+void PutAnswer(std::string& to, uint64_t sink, const std::string& answer) {
+  const uint64_t fields[2] = {sink, answer.size()};
+  to.append(reinterpret_cast<const char*>(fields), sizeof fields);
+  to += answer;
+}
+
+// The parts of the writing of one worker, each sink's fed the channels it writes of the
+// stretches it holds.
+class OutputParts : public SinkPart {
+ public:
+  struct Part {
+    size_t sink;
+    std::unique_ptr<SinkPart> part;
+    size_t skip;                    // leading channels of the worker the sink does not write
+    std::optional<size_t> stretch;  // the one stretch the sink holds, if only one
+  };
+  explicit OutputParts(std::vector<Part> parts) : parts_(std::move(parts)) {}
+
+  void append(size_t stretch, std::span<const std::span<const float>> channels) override {
+    for (Part& p : parts_) {
+      if (p.stretch && *p.stretch != stretch) continue;
+      p.part->append(p.stretch ? 0 : stretch, channels.subspan(p.skip));
+    }
+  }
+  std::string finish() override {
+    std::string answer;
+    for (Part& p : parts_) PutAnswer(answer, p.sink, p.part->finish());
+    return answer;
+  }
+
+ private:
+  std::vector<Part> parts_;
+};
 
 }  // namespace
 
@@ -75,6 +113,7 @@ OutputSet::OutputSet(const ComputeRequest& request, const RecordingLayout& layou
   if (!request.picture.empty()) names.push_back(request.picture);
   CheckDistinctFiles({request.input}, names);
 
+  shared_.assign(parts_.size(), false);
   for (const Part& part : parts_) {
     files_.push_back(std::make_unique<PendingFile>(part.name));
     files_.back()->write([&](const std::string& path) {
@@ -96,10 +135,61 @@ void OutputSet::append(size_t stretch, std::span<const std::span<const float>> c
   const std::span<const std::span<const float>> written = request_.withSource ? channels : computed;
   for (size_t i = 0; i < sinks_.size(); ++i) {
     const std::optional<size_t>& only = parts_[i].stretch;
-    if (only && *only != stretch) continue;
+    if ((only && *only != stretch) || shared_[i]) continue;
     files_[i]->write([&](const std::string&) { sinks_[i]->append(only ? 0 : stretch, written); });
   }
   if (picture_) picture_->append(stretch, channels);
+}
+
+size_t OutputSet::droppedChannels() const {
+  return wantsLoaded_ && !request_.withSource ? loadedCount_ : 0;
+}
+
+bool OutputSet::shareWriting(const std::vector<ChannelRange>& ranges) {
+  ranges_ = ranges;
+  const size_t dropped = droppedChannels();
+  std::vector<ChannelRange> written;
+  for (const ChannelRange& range : ranges) {
+    const size_t first = std::max(range.first, dropped) - dropped;
+    const size_t end = std::max(range.first + range.count, dropped) - dropped;
+    written.push_back({first, end - first});
+  }
+  bool anyHere = picture_ != nullptr;
+  for (size_t i = 0; i < sinks_.size(); ++i) {
+    files_[i]->write([&](const std::string&) { shared_[i] = !sinks_[i]->shareWriting(written); });
+    anyHere |= !shared_[i];
+  }
+  return anyHere;
+}
+
+std::unique_ptr<SinkPart> OutputSet::workerPart(size_t w) {
+  const ChannelRange range = ranges_.at(w);
+  const size_t skip = std::min(range.count, std::max(range.first, droppedChannels()) - range.first);
+  std::vector<OutputParts::Part> parts;
+  for (size_t i = 0; i < sinks_.size(); ++i) {
+    if (!shared_[i]) continue;
+    if (std::unique_ptr<SinkPart> part = sinks_[i]->workerPart(w)) {
+      parts.push_back({i, std::move(part), skip, parts_[i].stretch});
+    }
+  }
+  if (parts.empty()) return nullptr;
+  return std::make_unique<OutputParts>(std::move(parts));
+}
+
+void OutputSet::takeWorkerPart(size_t w, std::string_view answer) {
+  uint64_t fields[2];
+  while (!answer.empty()) {
+    if (answer.size() < sizeof fields) throw CliError("a worker's answer is garbled");
+    std::memcpy(fields, answer.data(), sizeof fields);
+    answer.remove_prefix(sizeof fields);
+    const auto [sink, length] = std::pair(fields[0], fields[1]);
+    if (sink >= sinks_.size() || length > answer.size()) {
+      throw CliError("a worker's answer is garbled");
+    }
+    files_[sink]->write(
+        [&](const std::string&) { sinks_[sink]->takeWorkerPart(w, answer.substr(0, length)); });
+    answer.remove_prefix(length);
+  }
 }
 
 std::vector<std::string> OutputSet::finish() {

@@ -36,6 +36,11 @@ class OutputSet : public RecordingSink {
   // Whether the computation must give the loaded channels too.
   bool wantsLoaded() const { return wantsLoaded_; }
   void append(size_t stretch, std::span<const std::span<const float>> channels) override;
+  // The files that can share their writing with the workers do; the others, and the picture,
+  // take their samples here.
+  bool shareWriting(const std::vector<ChannelRange>& ranges) override;
+  std::unique_ptr<SinkPart> workerPart(size_t w) override;
+  void takeWorkerPart(size_t w, std::string_view answer) override;
   // Finishes every file, draws the picture, renames them all into place, and answers the
   // notes of each output.
   std::vector<std::string> finish() override;
@@ -43,6 +48,9 @@ class OutputSet : public RecordingSink {
   void report(std::ostream& out) const;
 
  private:
+  // The loaded channels that come first in append() and no file writes.
+  size_t droppedChannels() const;
+
   const ComputeRequest& request_;
   size_t loadedCount_;
   bool wantsLoaded_;
@@ -57,6 +65,8 @@ class OutputSet : public RecordingSink {
   std::vector<Part> parts_;
   std::vector<std::unique_ptr<PendingFile>> files_;
   std::vector<std::unique_ptr<RecordingSink>> sinks_;
+  std::vector<bool> shared_;                // each sink's samples are written by the workers
+  std::vector<ChannelRange> ranges_;        // the channels of each worker, as append() takes them
   std::unique_ptr<RecordingSink> picture_;  // gathers what is drawn
   std::vector<std::vector<std::string>> notes_;
 };

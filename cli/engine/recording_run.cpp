@@ -108,7 +108,7 @@ void RecordingRun::run(const ComputeMode& mode, RecordingSink& out, bool withLoa
     mode(session, sink, loaded);
   };
   ComputeInWorkers(grouped ? groups_ : SplitEvenly(plan_.sources.size(), jobs_), job, out,
-                   withLoaded, samples, progress_);
+                   withLoaded ? loadedCount_ : 0, samples, progress_);
 }
 
 }  // namespace modhost

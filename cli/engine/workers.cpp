@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -66,19 +67,26 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
-// The worker's end: every append goes down the pipe.
+// The worker's end: every append goes to the worker's part of the writing, and down the pipe,
+// its samples when the parent takes them, else only how many there were (for progress).
 class PipeSink : public RecordingSink {
  public:
-  explicit PipeSink(int fd) : fd_(fd) {}
+  PipeSink(int fd, bool sendSamples) : fd_(fd), sendSamples_(sendSamples) {}
+  void setPart(std::unique_ptr<SinkPart> part) { part_ = std::move(part); }
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
+    if (part_) part_->append(stretch, channels);
     const uint32_t length = channels.empty() ? 0 : uint32_t(channels[0].size());
-    const MessageHeader header{Kind::Samples, uint32_t(stretch), uint32_t(channels.size()), length};
+    const uint32_t sent = sendSamples_ ? uint32_t(channels.size()) : 0;
+    const MessageHeader header{Kind::Samples, uint32_t(stretch), sent, length};
     WriteAll(fd_, &header, sizeof header);
+    if (!sendSamples_) return;
     for (const std::span<const float>& channel : channels) {
       WriteAll(fd_, channel.data(), channel.size() * sizeof(float));
     }
   }
   std::vector<std::string> finish() override { return {}; }
+  // Finishes the part of the writing; answers what the parent's sink needs of it.
+  std::string finishPart() { return part_ ? part_->finish() : std::string(); }
   void end(Kind kind, const std::string& text = {}) {
     const MessageHeader header{kind, 0, 0, uint32_t(text.size())};
     WriteAll(fd_, &header, sizeof header);
@@ -87,6 +95,8 @@ class PipeSink : public RecordingSink {
 
  private:
   int fd_;
+  std::unique_ptr<SinkPart> part_;
+  bool sendSamples_;
 };
 
 struct Worker {
@@ -94,6 +104,7 @@ struct Worker {
   int fd = -1;
   std::vector<size_t> only;
   bool withLoaded = false;
+  std::string answer;  // what its part of the writing answered
 };
 
 // A child process that writes to this one through a pipe. The child closes the reading ends
@@ -124,13 +135,15 @@ std::pair<pid_t, int> StartChild(const std::vector<int>& siblings, int pipeSize,
   return {pid, ends[0]};
 }
 
-[[noreturn]] void RunWorker(const WorkerJob& job, const Worker& worker, int fd) {
+[[noreturn]] void RunWorker(const WorkerJob& job, const Worker& worker, size_t w,
+                            RecordingSink& out, bool sendSamples, int fd) {
   int status = 0;
-  PipeSink sink(fd);
   try {
+    PipeSink sink(fd, sendSamples);
     try {
+      sink.setPart(out.workerPart(w));
       job(worker.only, sink, worker.withLoaded);
-      sink.end(Kind::Done);
+      sink.end(Kind::Done, sink.finishPart());
     } catch (const Aborted&) {
       sink.end(Kind::Stopped);
       status = 130;
@@ -172,19 +185,24 @@ std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs) {
 }
 
 void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const WorkerJob& job,
-                      RecordingSink& out, bool withLoaded, int64_t samples,
-                      ProgressSink& progress) {
+                      RecordingSink& out, size_t loaded, int64_t samples, ProgressSink& progress) {
   std::vector<Worker> workers(shares.size());
-  for (size_t w = 0; w < shares.size(); ++w) workers[w].only = shares[w];
-  workers[0].withLoaded = withLoaded;
+  std::vector<ChannelRange> ranges;
+  for (size_t w = 0; w < shares.size(); ++w) {
+    workers[w].only = shares[w];
+    const size_t first = ranges.empty() ? 0 : ranges.back().first + ranges.back().count;
+    ranges.push_back({first, shares[w].size() + (w == 0 ? loaded : 0)});
+  }
+  workers[0].withLoaded = loaded != 0;
+  const bool sendSamples = out.shareWriting(ranges);
   std::fflush(nullptr);
   try {
     std::vector<int> started;
-    for (Worker& worker : workers) {
+    for (size_t w = 0; w < workers.size(); ++w) {
       // A larger pipe lets a worker run a few blocks ahead of the writing.
-      std::tie(worker.pid, worker.fd) =
-          StartChild(started, 1 << 20, [&](int fd) { RunWorker(job, worker, fd); });
-      started.push_back(worker.fd);
+      std::tie(workers[w].pid, workers[w].fd) = StartChild(
+          started, 1 << 20, [&](int fd) { RunWorker(job, workers[w], w, out, sendSamples, fd); });
+      started.push_back(workers[w].fd);
     }
 
     int64_t done = 0;
@@ -194,13 +212,17 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
       size_t finished = 0;
       uint32_t stretch = 0;
       uint32_t length = 0;
-      columns.clear();
+      spans.clear();
       for (size_t w = 0; w < workers.size(); ++w) {
         MessageHeader header{};
         if (!ReadAll(workers[w].fd, &header, sizeof header)) {
           throw CliError("a worker ended without a word");
         }
         if (header.kind == Kind::Done) {
+          workers[w].answer.assign(header.length, '\0');
+          if (!ReadAll(workers[w].fd, workers[w].answer.data(), header.length)) {
+            throw CliError("a worker ended in the middle of a message");
+          }
           ++finished;
           continue;
         }
@@ -218,16 +240,19 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
           throw CliError("the workers went out of step");
         }
         for (uint32_t c = 0; c < header.channels; ++c) {
-          columns.emplace_back(header.length);
-          if (!ReadAll(workers[w].fd, columns.back().data(), header.length * sizeof(float))) {
+          // The columns' buffers are kept from block to block.
+          if (spans.size() == columns.size()) columns.emplace_back();
+          std::vector<float>& column = columns[spans.size()];
+          column.resize(header.length);
+          if (!ReadAll(workers[w].fd, column.data(), header.length * sizeof(float))) {
             throw CliError("a worker ended in the middle of a message");
           }
+          spans.emplace_back(column);
         }
       }
       if (finished == workers.size()) break;
       if (finished != 0) throw CliError("the workers went out of step");
-      spans.assign(columns.begin(), columns.end());
-      out.append(stretch, spans);
+      if (sendSamples) out.append(stretch, spans);
       done += int64_t(length);
       progress.advance("computing", size_t(done), size_t(samples));
       StopIfAborted();
@@ -239,6 +264,7 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
       waitpid(worker.pid, &status, 0);
       worker.pid = -1;
     }
+    for (size_t w = 0; w < workers.size(); ++w) out.takeWorkerPart(w, workers[w].answer);
   } catch (...) {
     StopWorkers(workers);
     throw;

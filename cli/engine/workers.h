@@ -25,12 +25,13 @@ using WorkerJob =
 // The sources 0 .. count - 1 in at most `jobs` shares of consecutive ones, as even as can be.
 std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs);
 
-// Runs one worker per share of the computed channels (the first also gives the loaded channels
-// when withLoaded) and appends what they make to `out` as one job running all of them would.
-// `samples` is the length of the run, for progress. Throws the first worker's failure, Aborted
-// when the user stops the run.
+// Runs one worker per share of the computed channels (the first also gives the `loaded`
+// channels first, when there are any) and gives what they make to `out` as one job running all
+// of them would: a sink that shares its writing has each worker write its own channels, and
+// takes their answers; any other takes every block, in order, here. `samples` is the length of
+// the run, for progress. Throws the first worker's failure, Aborted when the user stops the run.
 void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const WorkerJob& job,
-                      RecordingSink& out, bool withLoaded, int64_t samples, ProgressSink& progress);
+                      RecordingSink& out, size_t loaded, int64_t samples, ProgressSink& progress);
 
 // Runs work(0) .. work(count - 1), each in a worker process of its own, at most `jobs` at a
 // time. Each answer reaches done(i, answer) in this process as its worker ends; a worker that

@@ -7,12 +7,31 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/formats.h"
 #include "io/recording_source.h"
 
 namespace modhost {
+
+// Channels [first, first + count) of those a sink takes.
+struct ChannelRange {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+// The share of a sink's writing that a worker process does: the samples of one range of the
+// sink's channels, written into the sink's file from that process.
+class SinkPart {
+ public:
+  virtual ~SinkPart() = default;
+  // As RecordingSink::append, with the channels of the range only.
+  virtual void append(size_t stretch, std::span<const std::span<const float>> channels) = 0;
+  // Writes what the part holds into the file; answers what the sink needs of it to finish.
+  // Throws CliError naming the destination when anything failed.
+  virtual std::string finish() = 0;
+};
 
 class RecordingSink {
  public:
@@ -25,6 +44,18 @@ class RecordingSink {
   // Completes the file once every stretch is full. Answers notes for the user about what the
   // format could not hold exactly. Throws CliError naming the destination when anything failed.
   virtual std::vector<std::string> finish() = 0;
+
+  // Writing shared with worker processes, worker w making the channels of ranges[w] (together,
+  // in order, every channel). Called before the workers start; answers whether this process
+  // still takes every sample through append(). A sink that cannot share takes them all here.
+  virtual bool shareWriting([[maybe_unused]] const std::vector<ChannelRange>& ranges) {
+    return true;
+  }
+  // In worker w, once it runs: its part of the writing, or null for none.
+  virtual std::unique_ptr<SinkPart> workerPart([[maybe_unused]] size_t w) { return nullptr; }
+  // In this process, before finish(): what the part of worker w answered.
+  virtual void takeWorkerPart([[maybe_unused]] size_t w, [[maybe_unused]] std::string_view answer) {
+  }
 };
 
 // A sink writing `format` at `path` (a temporary file); messages name `destination`.
