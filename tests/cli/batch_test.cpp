@@ -41,6 +41,7 @@ TEST_F(Batch, WorkerProcessesGiveTheBytesOfOneJobInEveryFormat) {
     int (*command)(const modhost::CommandArgs&, modhost::CommandContext&);
     std::vector<std::string> args;
     std::vector<std::string> outputs;
+    std::vector<std::string> written = {};  // the files compared, when not the outputs
   } cases[] = {
       {modhost::RunCompute,
        {Path("demo.edf"), "--source", "1", "--source", "2", "--source", "3", "--mode", "moving",
@@ -57,6 +58,19 @@ TEST_F(Batch, WorkerProcessesGiveTheBytesOfOneJobInEveryFormat) {
       {modhost::RunSample,
        {Path("demo.edf"), "--source", "1", "--source", "2", "--source", "3", "--with-source"},
        {"out.csv", "out.edf"}},
+      // EDF alone is written by the workers themselves, each its own channels: with the
+      // sources (the first worker's channels begin with them), one file per stretch, and
+      // beside a picture (which takes the sources the file leaves out).
+      {modhost::RunCompute,
+       {Path("demo.edf"), "--source", "1", "--source", "2", "--source", "3", "--with-source"},
+       {"out.edf"}},
+      {modhost::RunCompute,
+       {Path("demo.edf"), "--source", "2", "--source", "3", "--gaps", "split"},
+       {"out.edf"},
+       {"out-1.edf", "out-2.edf"}},
+      {modhost::RunCompute,
+       {Path("demo.edf"), "--source", "1", "--source", "3", "--picture", Path("p.png")},
+       {"out.edf"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> bytes;
@@ -68,8 +82,9 @@ TEST_F(Batch, WorkerProcessesGiveTheBytesOfOneJobInEveryFormat) {
       }
       ASSERT_EQ(Run(c.command, args), 0);
       std::string all;
-      for (const std::string& output : c.outputs) {
+      for (const std::string& output : c.written.empty() ? c.outputs : c.written) {
         std::string written = Bytes(std::string(jobs) + output);
+        EXPECT_FALSE(written.empty()) << output;
         // A WAV header's peak chunk holds the time of writing: the bytes from the samples on.
         if (output.ends_with(".wav")) written.erase(0, written.find("data"));
         all += written;

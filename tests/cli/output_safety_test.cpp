@@ -78,24 +78,45 @@ TEST_F(OutputSafety, OutputsThatWouldWriteOverAFileOrCannotBeMadeAreRefusedFirst
 }
 
 TEST_F(OutputSafety, AFailedWriteLeavesThePreviousFileAndNoPartialOne) {
-  WriteFile("out.csv", "the previous output\n");
-  const int status = InChild([&] {
-    // Every write beyond 4 kB fails with EFBIG, as on a full disk.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      Run(RunCompute, {Path("in.csv"), "--rate", "100", "--output", Path("out.csv")});
-    } catch (const modhost::CliError& error) {
-      const std::string reason = error.what();
-      return reason.find(Path("out.csv") + ": cannot write") == 0 ? 3 : 4;
-    }
-    return 5;
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported, naming the output";
-  EXPECT_EQ(Bytes("out.csv"), "the previous output\n");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"in.csv", "out.csv"}));
+  // Two channels, the second with a not-a-number, which EDF cannot store.
+  std::string rows = "x,y\n";
+  for (int i = 0; i < 2000; ++i) rows += std::to_string(i % 17) + (i == 1500 ? ",nan\n" : ",1\n");
+  WriteFile("two.csv", rows);
+  struct Case {
+    std::string output;
+    const char* jobs;  // with 2, the workers write the EDF file's channels themselves
+    bool full;         // every write beyond 4 kB fails with EFBIG, as on a full disk
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"out.csv", "1", true, ": cannot write"},
+#ifdef MODHOST_NATIVE_FEATURES
+      {"out.edf", "2", true, ": cannot write"},
+      {"out.edf", "2", false, ": channel \"RMS of y\" holds the value nan"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " in " + c.jobs + " jobs");
+    WriteFile(c.output, "the previous output\n");
+    const int status = InChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      if (c.full) setrlimit(RLIMIT_FSIZE, &limit);
+      try {
+        Run(RunCompute, {Path("two.csv"), "--rate", "100", "--source", "1", "--source", "2",
+                         "--jobs", c.jobs, "--output", Path(c.output)});
+      } catch (const modhost::CliError& error) {
+        const std::string reason = error.what();
+        return reason.find(Path(c.output) + c.reason) == 0 ? 3 : 4;
+      }
+      return 5;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported, naming the output";
+    EXPECT_EQ(Bytes(c.output), "the previous output\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.csv", c.output, "two.csv"}));
+    std::filesystem::remove(Path(c.output));
+  }
 
   modhost::OutputStream full("/dev/full");
   full.write("a few bytes");

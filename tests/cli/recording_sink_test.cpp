@@ -90,6 +90,51 @@ TEST_F(RecordingSinks, PiecesOfAnySizeGiveTheBytesOfOneWholeWrite) {
   }
 }
 
+// Worker processes each write their own channels' slices into the one EDF file; the parts
+// run here one after another, fed in pieces, and the file is the bytes of one writer.
+TEST_F(RecordingSinks, EdfChannelsWrittenByWorkersGiveTheBytesOfOneWriter) {
+  const Recording stretches = Noise({{0, 3000}, {10, 0}, {12, 1777}, {20, 5}}, 400, 3);
+  const Recording one = Noise({{0, 300001}}, 1000, 3);
+  using Ranges = std::vector<modhost::ChannelRange>;
+  const Ranges splits[] = {{{0, 1}, {1, 2}}, {{0, 2}, {2, 1}}, {{0, 1}, {1, 1}, {2, 1}}};
+  for (const Recording* r : {&stretches, &one}) {
+    const std::vector<std::string> notes =
+        modhost::WriteRecording(*r, OutputFormat::Edf, Path("whole.edf"));
+    for (const Ranges& ranges : splits) {
+      SCOPED_TRACE(std::to_string(ranges.size()) + " workers, the first with " +
+                   std::to_string(ranges[0].count) + " channels");
+      for (bool everyAnswer : {true, false}) {
+        auto sink = modhost::CreateRecordingSink(OutputFormat::Edf, Path("shared.edf"),
+                                                 "shared.edf", modhost::LayoutOf(*r));
+        EXPECT_FALSE(sink->shareWriting(ranges)) << "this process takes no samples";
+        for (size_t w = 0; w < ranges.size(); ++w) {
+          std::unique_ptr<modhost::SinkPart> part = sink->workerPart(w);
+          ASSERT_TRUE(part);
+          for (size_t s = 0; s < r->stretches.size(); ++s) {
+            const auto& samples = r->stretches[s].samples;
+            for (size_t first = 0; first < samples[0].size(); first += 1000) {
+              const size_t count = std::min<size_t>(1000, samples[0].size() - first);
+              std::vector<std::span<const float>> channels;
+              for (size_t c = ranges[w].first; c < ranges[w].first + ranges[w].count; ++c) {
+                channels.emplace_back(samples[c].data() + first, count);
+              }
+              part->append(s, channels);
+            }
+          }
+          const std::string answer = part->finish();
+          if (everyAnswer || w != 1) sink->takeWorkerPart(w, answer);
+        }
+        if (!everyAnswer) {
+          EXPECT_THROW(sink->finish(), modhost::CliError) << "a worker's channels are missing";
+          continue;
+        }
+        EXPECT_EQ(sink->finish(), notes);
+        ASSERT_EQ(Bytes("shared.edf"), Bytes("whole.edf"));
+      }
+    }
+  }
+}
+
 TEST_F(RecordingSinks, EdfPlusCOpensInEdflibAtEveryRateWithItsRateAndOnsets) {
   const struct {
     double rate;
