@@ -200,6 +200,14 @@ def compute(path, source=1, function="rms", window=0.02, mode="block", align=Non
 
     Answers the computed channels as a Recording; its notes say what was written.
     """
+    words, sampling = _file_words(**locals())
+    return from_engine(_rmsnoise.compute_file(words, sampling, True))
+
+
+def _file_words(path, source, function, window, mode, align, output_kind, window_choice, data,
+                source_function, channels, output, with_source, rate, block_length, sampling,
+                run_length):
+    """The option words of ``compute``'s arguments, and whether it samples."""
     words = _options.settings_words(function, window, window_choice, mode, align, data,
                                     source_function, output_kind, block_length)
     words.insert(0, ("input", _path(path)))
@@ -218,7 +226,7 @@ def compute(path, source=1, function="rms", window=0.02, mode="block", align=Non
         words.append(("rate", _options.number("rate", rate)))
     if run_length is not None:
         words.append(("run-length", _options.integer("run_length", run_length)))
-    return from_engine(_rmsnoise.compute_file(words, bool(sampling)))
+    return words, bool(sampling)
 
 
 def _path(path):

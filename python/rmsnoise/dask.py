@@ -2,11 +2,14 @@
 module instance (the module keeps process-wide state, so workers are processes, not threads).
 """
 
+import collections
+import inspect
 import os
 import time
 
 import pandas as pd
 
+from . import _file_words, _rmsnoise
 from . import compute as _compute
 
 __all__ = ["compute_many"]
@@ -28,14 +31,17 @@ def output_path(path, output_dir, suffix=None):
 
 def compute_one(path, output, settings):
     """One task: rmsnoise.compute of one recording into output; a row of the table. A failure is
-    the row's error, so that the other recordings go on."""
+    the row's error, so that the other recordings go on. The computed samples go only to the
+    output: the row needs their number, and keeping them would cost each task their memory."""
     began = time.perf_counter()
     row = {"file": path, "output": output, "channels": 0, "samples": 0, "seconds": 0.0,
            "error": None}
     try:
-        computed = _compute(path, output=output, **settings)
-        row["channels"] = len(computed.channels)
-        row["samples"] = sum(len(s.samples[0]) for s in computed.stretches if s.samples)
+        arguments = inspect.signature(_compute).bind(path, output=output, **settings)
+        arguments.apply_defaults()
+        computed = _rmsnoise.compute_file(*_file_words(**arguments.arguments), False)
+        row["channels"] = len(computed["channels"])
+        row["samples"] = sum(computed["lengths"])
     except Exception as error:  # the row carries it; KeyboardInterrupt still stops the worker
         row["output"] = None
         row["error"] = f"{type(error).__name__}: {error}"
@@ -62,7 +68,7 @@ def compute_many(paths, output_dir, client=None, *, suffix=None, **settings):
     if "output" in settings:
         raise TypeError("compute_many names the outputs itself; give output_dir (and suffix)")
     outputs = [output_path(p, output_dir, suffix) for p in paths]
-    clashes = sorted({o for o in outputs if outputs.count(o) > 1})
+    clashes = sorted(o for o, n in collections.Counter(outputs).items() if n > 1)
     if clashes:
         raise ValueError("two recordings would write the same output: " + ", ".join(clashes))
     os.makedirs(output_dir, exist_ok=True)

@@ -138,15 +138,16 @@ std::vector<std::string> Write(
   return WithoutGil([&] { return WriteFile(path, recording); });
 }
 
-py::dict ComputeFileDict(const OptionWords& words, bool sampling) {
+py::dict ComputeFileDict(const OptionWords& words, bool sampling, bool keepSamples) {
   const ParsedSettings settings = ParseSettings(words, sampling);
-  FileComputation done = WithoutGil([&] { return ComputeFile(settings, sampling); });
+  FileComputation done = WithoutGil([&] { return ComputeFile(settings, sampling, keepSamples); });
   std::vector<std::pair<double, std::vector<std::vector<float>>>> stretches;
   for (modhost::RecordingStretch& stretch : done.computed.stretches) {
     stretches.emplace_back(stretch.onset, std::move(stretch.samples));
   }
   py::dict result =
       RecordingDict(done.computed.channels, std::move(stretches), done.computed.identity);
+  result["lengths"] = done.lengths;
   result["notes"] = done.messages;
   return result;
 }
@@ -171,5 +172,8 @@ PYBIND11_MODULE(_rmsnoise, m) {
   m.def("write", &Write, py::arg("path"), py::arg("channels"), py::arg("stretches"),
         "Writes a recording whole (or not at all); answers notes on what the format lost.");
   m.def("compute_file", &ComputeFileDict, py::arg("words"), py::arg("sampling"),
-        "modhost compute (or sample) with these option words; the computed recording as a dict.");
+        py::arg("keep_samples"),
+        "modhost compute (or sample) with these option words; the computed recording as a dict, "
+        "with the samples per computed channel of each stretch (lengths), and without the "
+        "samples unless keep_samples.");
 }

@@ -64,24 +64,37 @@ class WatchedSource : public modhost::RecordingSource {
   std::optional<std::string> failure_;
 };
 
-// Keeps the computed channels in memory and passes everything on to the outputs, if any: what
-// comes is the loaded channels (loadedCount of them) followed by the computed ones.
+// Passes everything on to the outputs, if any, counts the computed samples and, when asked,
+// keeps the computed channels in memory: what comes is the loaded channels (loadedCount of
+// them) followed by the computed ones.
 class KeepingSink : public modhost::RecordingSink {
  public:
   KeepingSink(const modhost::RecordingLayout& computed, modhost::RecordingSink* outputs,
-              size_t loadedCount)
-      : kept_(computed), outputs_(outputs), loadedCount_(loadedCount) {}
+              size_t loadedCount, bool keepSamples)
+      : kept_(computed),
+        lengths_(computed.stretches.size()),
+        outputs_(outputs),
+        loadedCount_(loadedCount),
+        keepSamples_(keepSamples) {}
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
+    if (stretch >= lengths_.size() || channels.size() <= loadedCount_) {
+      throw CliError("samples for a stretch or channel that the recording does not have");
+    }
     if (outputs_) outputs_->append(stretch, channels);
-    kept_.append(stretch, channels.subspan(loadedCount_));
+    const auto computed = channels.subspan(loadedCount_);
+    if (keepSamples_) kept_.append(stretch, computed);
+    lengths_[stretch] += int64_t(computed.front().size());
   }
   std::vector<std::string> finish() override { return {}; }
   modhost::Recording take() { return kept_.take(); }
+  const std::vector<int64_t>& lengths() const { return lengths_; }
 
  private:
   modhost::CollectingSink kept_;
+  std::vector<int64_t> lengths_;
   modhost::RecordingSink* outputs_;
   size_t loadedCount_;
+  bool keepSamples_;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -141,7 +154,7 @@ std::vector<std::string> WriteFile(const std::string& path, const modhost::Recor
   });
 }
 
-FileComputation ComputeFile(const ParsedSettings& settings, bool sampling) {
+FileComputation ComputeFile(const ParsedSettings& settings, bool sampling, bool keepSamples) {
   modhost::ComputeRequest request = settings.request;
   const bool writes = !request.outputs.empty() || !request.picture.empty();
   if (writes) modhost::CheckOutputs(request);
@@ -178,9 +191,11 @@ FileComputation ComputeFile(const ParsedSettings& settings, bool sampling) {
           std::make_unique<modhost::OutputSet>(request, run.outputLayout(true), run.loadedCount());
     }
     const bool withLoaded = outputs && outputs->wantsLoaded();
-    KeepingSink keeping(run.outputLayout(false), outputs.get(), withLoaded ? run.loadedCount() : 0);
+    KeepingSink keeping(run.outputLayout(false), outputs.get(), withLoaded ? run.loadedCount() : 0,
+                        keepSamples);
     run.run(mode, keeping, withLoaded);
     result.computed = keeping.take();
+    result.lengths = keeping.lengths();
     if (outputs) {
       const std::string named = request.outputs.size() == 1 ? request.outputs.front() : "";
       OnFile(named, [&] { return outputs->finish(); });

@@ -30,12 +30,14 @@ ReadResult ReadFile(const std::string& path, double rate, const std::vector<std:
 std::vector<std::string> WriteFile(const std::string& path, const modhost::Recording& recording);
 
 struct FileComputation {
-  modhost::Recording computed;        // the computed channels
+  modhost::Recording computed;        // the computed channels; their samples only when kept
+  std::vector<int64_t> lengths;       // lengths[s]: samples per computed channel in stretch s
   std::vector<std::string> messages;  // notes on the channels and what was written, one a line
 };
 
 // What modhost compute (or sample) does with the same options: the recording read, the
-// channels computed, the outputs written when there are any.
-FileComputation ComputeFile(const ParsedSettings& settings, bool sampling);
+// channels computed, the outputs written when there are any. Without keepSamples the computed
+// samples only go to the outputs, and the stretches of computed hold no samples.
+FileComputation ComputeFile(const ParsedSettings& settings, bool sampling, bool keepSamples);
 
 }  // namespace rmsnoise_python
