@@ -6,9 +6,11 @@
   memory the call takes beyond its input and output, in copies of the input (target: at most
   one, none for float32 C-contiguous input);
 - rmsnoise.dask.compute_many over 16 one-hour recordings on a LocalCluster of 8 worker
-  processes against one worker (target: 5x).
+  processes against one worker (target: 5x on a warmed cluster), with the cluster's start, the
+  first call and the close shown apart.
 
-Usage: PYTHONPATH=build/native/python /usr/bin/python3 bench/python_bench.py [--skip-dask]
+Usage: PYTHONPATH=build/native/python /usr/bin/python3 bench/python_bench.py
+       [--skip-dask | --only-dask]
 """
 
 import argparse
@@ -106,34 +108,75 @@ def studies(directory):
     return paths
 
 
-def dask():
+def seconds_of(work):
+    began = time.perf_counter()
+    result = work()
+    return time.perf_counter() - began, result
+
+
+def dask_round(paths, output_dir, workers):
+    """compute_many on a LocalCluster started for the round: the seconds of the start, of a
+    first call (each worker imports rmsnoise and loads the module), of a second call on the
+    warmed cluster and of the close, the median task and how busy the workers were in the
+    second call (their tasks' seconds over workers x its seconds)."""
     from distributed import Client, LocalCluster
 
     import rmsnoise.dask
 
+    def call(client):
+        table = rmsnoise.dask.compute_many(paths, output_dir, client, source=[1, 2],
+                                           mode="moving", window=0.1)
+        assert table["error"].isna().all(), table["error"]
+        return table
+
+    start, cluster = seconds_of(lambda: LocalCluster(
+        n_workers=workers, processes=True, threads_per_worker=1, dashboard_address=None))
+    client = Client(cluster)
+    first, _ = seconds_of(lambda: call(client))
+    warm, table = seconds_of(lambda: call(client))
+    close, _ = seconds_of(lambda: (client.close(), cluster.close()))
+    return {"start": start, "first": first, "warm": warm, "close": close,
+            "task": table["seconds"].median(), "busy": table["seconds"].sum() / (workers * warm)}
+
+
+def dask(rounds=3):
+    import statistics
+
     with tempfile.TemporaryDirectory() as directory:
         paths = studies(directory)
-        print("compute_many over 16 one-hour recordings (2 channels at 1000 Hz, EDF), RMS moving "
-              "0.1 s:")
-        seconds = {}
-        for workers in (1, 8):
-            with LocalCluster(n_workers=workers, processes=True, threads_per_worker=1,
-                              dashboard_address=None) as cluster, Client(cluster) as client:
-                began = time.perf_counter()
-                table = rmsnoise.dask.compute_many(paths, os.path.join(directory, "out"), client,
-                                                   source=[1, 2], mode="moving", window=0.1)
-                seconds[workers] = time.perf_counter() - began
-            assert table["error"].isna().all(), table["error"]
-            print(f"  {workers} worker(s): {seconds[workers]:.1f} s")
-        print(f"  8 workers are {seconds[1] / seconds[8]:.1f}x one")
+        load = " ".join(f"{x:.1f}" for x in os.getloadavg())
+        print(f"compute_many over 16 one-hour recordings (2 channels at 1000 Hz, EDF), RMS moving "
+              f"0.1 s; medians of {rounds} rounds, each on a LocalCluster started for it (load "
+              f"average {load} on {os.cpu_count()} cores):")
+        figures = {1: [], 8: []}
+        for _ in range(rounds):
+            for workers in figures:
+                figures[workers].append(dask_round(paths, os.path.join(directory, "out"),
+                                                   workers))
+        median = {w: {k: statistics.median(r[k] for r in runs) for k in runs[0]}
+                  for w, runs in figures.items()}
+        print("             start   first call   warm call   close   task (warm)   busy (warm)")
+        for workers, m in median.items():
+            print(f"  {workers} worker{'s' if workers > 1 else ' '}  {m['start']:5.2f} s  "
+                  f"{m['first']:8.2f} s  {m['warm']:8.2f} s  {m['close']:4.2f} s  "
+                  f"{m['task']:9.3f} s  {m['busy']:10.0%}")
+        one, eight = median[1], median[8]
+        cold = {w: m["start"] + m["first"] + m["close"] for w, m in median.items()}
+        print(f"  8 workers against one: {one['warm'] / eight['warm']:.1f}x warm (a started "
+              f"cluster whose workers have run a call), {one['first'] / eight['first']:.1f}x "
+              f"first call, {cold[1] / cold[8]:.1f}x cold (start, first call and close)")
+        load = " ".join(f"{x:.1f}" for x in os.getloadavg())
+        print(f"  load average after: {load}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--skip-dask", action="store_true")
+    parser.add_argument("--only-dask", action="store_true")
     args = parser.parse_args()
-    kernels()
-    memory()
+    if not args.only_dask:
+        kernels()
+        memory()
     if not args.skip_dask:
         dask()
 
