@@ -174,10 +174,15 @@ class MovingWindows {
     double sums[kLongestRun];
     float* const output = request_.output + j;
     if (leaves && entering_.inside() && meanLeaving_.inside() && meanEntering_.inside()) {
-      // Finite sums hold finite values alone, and in a run no longer than a window nothing
-      // that enters leaves: such a run need not look at what leaves.
-      const bool unseen = steps <= window_ && std::isfinite(means_.sum.plain()) &&
-                          std::isfinite(deviations_.sum.plain());
+      // Finite sums hold finite values alone, and what leaves in a run either was in the
+      // windows before it or entered in it. In a run no longer than a window nothing that
+      // enters leaves; in a longer one whose entering samples are finite, what enters is
+      // finite too (the squared deviation of finite floats from their finite mean cannot
+      // overflow a double). Such a run need not look at what leaves.
+      const bool unseen =
+          std::isfinite(means_.sum.plain()) && std::isfinite(deviations_.sum.plain()) &&
+          (steps <= window_ ||
+           (AllFinite(spans.entering, steps) && AllFinite(spans.meanEntering, steps)));
       const NoiseValuesOver values(request_.value, deviations_.count);
       return StepsInside(means_, deviations_, spans, steps, !unseen, values, sums, output);
     }

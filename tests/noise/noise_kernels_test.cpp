@@ -430,6 +430,28 @@ TEST_F(MovingRuns, PreparedMeansAreTheMeanWindowsOfEachPosition) {
   EXPECT_EQ(PrepareMeans(stopped, y.data(), y.data() + 5, 5, true, means.data()), 1);
 }
 
+// A run whose entering samples are all finite is stepped without looking at what leaves, so a
+// NaN or an infinity anywhere in it, in the vector part or the tail, must be seen.
+TEST(MovingRunSamples, AllFiniteSeesEveryNaNAndInfinity) {
+  const float kMax = std::numeric_limits<float>::max();
+  const float kTiny = std::numeric_limits<float>::denorm_min();
+  for (int64_t count : {1, 4, 7, 9, 128}) {
+    std::vector<float> x(size_t(count), 1.5f);
+    x[0] = -0.0f;
+    x[size_t(count - 1)] = kTiny;
+    if (count > 2) x[1] = -kMax;
+    EXPECT_TRUE(AllFinite(x.data(), count)) << count;
+    for (float special : {kNaN, kInf, -kInf}) {
+      for (int64_t at = 0; at < count; ++at) {
+        std::vector<float> y = x;
+        y[size_t(at)] = special;
+        EXPECT_FALSE(AllFinite(y.data(), count)) << special << " at " << at << " of " << count;
+      }
+    }
+  }
+  EXPECT_TRUE(AllFinite(nullptr, 0));
+}
+
 TEST_F(MovingRuns, StepsAtEdgesCountOnlyTheStretch) {
   // The stretch ends at position 9: steps past it take no entering sample, so the counts fall.
   const std::vector<float> x = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
