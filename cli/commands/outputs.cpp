@@ -29,11 +29,28 @@ RecordingLayout WithoutFirst(const RecordingLayout& layout, size_t skip) {
   return result;
 }
 
-// Each part's answer after its sink's number and length.
-void PutAnswer(std::string& to, uint64_t sink, const std::string& answer) {
-  const uint64_t fields[2] = {sink, answer.size()};
+// A worker's summary: each sink's part's summary after the sink's number and its length.
+void PutSummary(std::string& to, uint64_t sink, const std::string& summary) {
+  const uint64_t fields[2] = {sink, summary.size()};
   to.append(reinterpret_cast<const char*>(fields), sizeof fields);
-  to += answer;
+  to += summary;
+}
+
+// The sinks' summaries in a worker's summary, each with its sink's number.
+std::vector<std::pair<size_t, std::string_view>> SummariesIn(std::string_view text, size_t sinks) {
+  std::vector<std::pair<size_t, std::string_view>> summaries;
+  uint64_t fields[2];
+  while (!text.empty()) {
+    if (text.size() < sizeof fields) throw CliError("a worker's summary is garbled");
+    std::memcpy(fields, text.data(), sizeof fields);
+    text.remove_prefix(sizeof fields);
+    if (fields[0] >= sinks || fields[1] > text.size()) {
+      throw CliError("a worker's summary is garbled");
+    }
+    summaries.emplace_back(size_t(fields[0]), text.substr(0, size_t(fields[1])));
+    text.remove_prefix(size_t(fields[1]));
+  }
+  return summaries;
 }
 
 // The parts of the writing of one worker, each sink's fed the channels it writes of the
@@ -46,7 +63,7 @@ class OutputParts : public SinkPart {
     size_t skip;                    // leading channels of the worker the sink does not write
     std::optional<size_t> stretch;  // the one stretch the sink holds, if only one
   };
-  explicit OutputParts(std::vector<Part> parts) : parts_(std::move(parts)) {}
+  OutputParts(std::vector<Part> parts, size_t sinks) : parts_(std::move(parts)), sinks_(sinks) {}
 
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
     for (Part& p : parts_) {
@@ -54,14 +71,25 @@ class OutputParts : public SinkPart {
       p.part->append(p.stretch ? 0 : stretch, channels.subspan(p.skip));
     }
   }
-  std::string finish() override {
-    std::string answer;
-    for (Part& p : parts_) PutAnswer(answer, p.sink, p.part->finish());
-    return answer;
+  std::string summary() override {
+    std::string summary;
+    for (Part& p : parts_) PutSummary(summary, p.sink, p.part->summary());
+    return summary;
+  }
+  void write(const std::vector<std::string>& summaries) override {
+    // Each sink's summaries, worker by worker.
+    std::vector<std::vector<std::string>> bySink(sinks_);
+    for (const std::string& summary : summaries) {
+      for (const auto& [sink, text] : SummariesIn(summary, sinks_)) {
+        bySink[sink].emplace_back(text);
+      }
+    }
+    for (Part& p : parts_) p.part->write(bySink[p.sink]);
   }
 
  private:
   std::vector<Part> parts_;
+  size_t sinks_;
 };
 
 }  // namespace
@@ -173,22 +201,12 @@ std::unique_ptr<SinkPart> OutputSet::workerPart(size_t w) {
     }
   }
   if (parts.empty()) return nullptr;
-  return std::make_unique<OutputParts>(std::move(parts));
+  return std::make_unique<OutputParts>(std::move(parts), sinks_.size());
 }
 
-void OutputSet::takeWorkerPart(size_t w, std::string_view answer) {
-  uint64_t fields[2];
-  while (!answer.empty()) {
-    if (answer.size() < sizeof fields) throw CliError("a worker's answer is garbled");
-    std::memcpy(fields, answer.data(), sizeof fields);
-    answer.remove_prefix(sizeof fields);
-    const auto [sink, length] = std::pair(fields[0], fields[1]);
-    if (sink >= sinks_.size() || length > answer.size()) {
-      throw CliError("a worker's answer is garbled");
-    }
-    files_[sink]->write(
-        [&](const std::string&) { sinks_[sink]->takeWorkerPart(w, answer.substr(0, length)); });
-    answer.remove_prefix(length);
+void OutputSet::takeWorkerPart(size_t w, std::string_view summary) {
+  for (const auto& [sink, text] : SummariesIn(summary, sinks_.size())) {
+    files_[sink]->write([&](const std::string&) { sinks_[sink]->takeWorkerPart(w, text); });
   }
 }
 

@@ -40,7 +40,7 @@ class OutputSet : public RecordingSink {
   // take their samples here.
   bool shareWriting(const std::vector<ChannelRange>& ranges) override;
   std::unique_ptr<SinkPart> workerPart(size_t w) override;
-  void takeWorkerPart(size_t w, std::string_view answer) override;
+  void takeWorkerPart(size_t w, std::string_view summary) override;
   // Finishes every file, draws the picture, renames them all into place, and answers the
   // notes of each output.
   std::vector<std::string> finish() override;

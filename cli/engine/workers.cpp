@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +24,11 @@ namespace modhost {
 
 namespace {
 
-// What a worker sends: a header, then the samples of every channel (kind Samples) or the text
-// of its failure (kind Failed).
-enum class Kind : uint32_t { Samples = 1, Failed = 2, Stopped = 3, Done = 4 };
+// What a worker sends: a header, then the samples of every channel (kind Samples), the
+// summary of its part of the writing (kind Summary) or the text of its failure (kind Failed).
+// Once every worker's summary has come, each is told them all, writes its share of the files
+// and ends with Done.
+enum class Kind : uint32_t { Samples = 1, Failed = 2, Stopped = 3, Done = 4, Summary = 5 };
 
 struct MessageHeader {
   Kind kind;
@@ -35,12 +38,15 @@ struct MessageHeader {
 };
 static_assert(sizeof(MessageHeader) == 16);
 
-void WriteAll(int fd, const void* data, size_t size) {
+// Writes everything, or throws CliError starting with `failure`. A socket's other end gone is
+// an error, not a signal.
+void WriteAll(int fd, const void* data, size_t size, const char* failure) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t written = ::write(fd, at, size);
+    ssize_t written = ::send(fd, at, size, MSG_NOSIGNAL);
+    if (written < 0 && errno == ENOTSOCK) written = ::write(fd, at, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw CliError(std::string("cannot send to modhost: ") + strerror(errno));
+    if (written <= 0) throw CliError(std::string(failure) + strerror(errno));
     at += written;
     size -= size_t(written);
   }
@@ -67,6 +73,30 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// Every worker's summary, each after its length.
+std::string PackSummaries(const std::vector<std::string>& summaries) {
+  std::string packed;
+  for (const std::string& summary : summaries) {
+    const uint64_t length = summary.size();
+    packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+    packed += summary;
+  }
+  return packed;
+}
+
+std::vector<std::string> ReadSummaries(int fd, size_t workers) {
+  std::vector<std::string> summaries(workers);
+  for (std::string& summary : summaries) {
+    uint64_t length = 0;
+    if (!ReadAll(fd, &length, sizeof length)) throw CliError("modhost stopped before the writing");
+    summary.resize(size_t(length));
+    if (!ReadAll(fd, summary.data(), summary.size()) && length != 0) {
+      throw CliError("modhost stopped before the writing");
+    }
+  }
+  return summaries;
+}
+
 // The worker's end: every append goes to the worker's part of the writing, and down the pipe,
 // its samples when the parent takes them, else only how many there were (for progress).
 class PipeSink : public RecordingSink {
@@ -78,19 +108,21 @@ class PipeSink : public RecordingSink {
     const uint32_t length = channels.empty() ? 0 : uint32_t(channels[0].size());
     const uint32_t sent = sendSamples_ ? uint32_t(channels.size()) : 0;
     const MessageHeader header{Kind::Samples, uint32_t(stretch), sent, length};
-    WriteAll(fd_, &header, sizeof header);
+    WriteAll(fd_, &header, sizeof header, "cannot send to modhost: ");
     if (!sendSamples_) return;
     for (const std::span<const float>& channel : channels) {
-      WriteAll(fd_, channel.data(), channel.size() * sizeof(float));
+      WriteAll(fd_, channel.data(), channel.size() * sizeof(float), "cannot send to modhost: ");
     }
   }
   std::vector<std::string> finish() override { return {}; }
-  // Finishes the part of the writing; answers what the parent's sink needs of it.
-  std::string finishPart() { return part_ ? part_->finish() : std::string(); }
+  std::string summary() { return part_ ? part_->summary() : std::string(); }
+  void writePart(const std::vector<std::string>& summaries) {
+    if (part_) part_->write(summaries);
+  }
   void end(Kind kind, const std::string& text = {}) {
     const MessageHeader header{kind, 0, 0, uint32_t(text.size())};
-    WriteAll(fd_, &header, sizeof header);
-    WriteAll(fd_, text.data(), text.size());
+    WriteAll(fd_, &header, sizeof header, "cannot send to modhost: ");
+    WriteAll(fd_, text.data(), text.size(), "cannot send to modhost: ");
   }
 
  private:
@@ -101,49 +133,69 @@ class PipeSink : public RecordingSink {
 
 struct Worker {
   pid_t pid = -1;
-  int fd = -1;
+  int from = -1;  // what it sends
+  int to = -1;    // what it is told
   std::vector<size_t> only;
   bool withLoaded = false;
-  std::string answer;  // what its part of the writing answered
+  std::string summary;  // of its part of the writing
 };
 
-// A child process that writes to this one through a pipe. The child closes the reading ends
-// of the pipes from its siblings (`siblings`), runs `child` with its writing end and never
-// returns; the answer is the child's process id and the reading end of its pipe.
+// A child process that writes to this one through a pipe and, with `replies`, reads what this
+// one writes to it through a socket. The child closes this process's ends of its siblings'
+// pipes and sockets (`siblings`), runs child(out, in) (in is -1 without replies) and never
+// returns; the answer is the child's process id and this process's ends.
+struct ChildEnds {
+  pid_t pid;
+  int from;
+  int to;
+};
 template <typename Child>
-std::pair<pid_t, int> StartChild(const std::vector<int>& siblings, int pipeSize, Child&& child) {
+ChildEnds StartChild(const std::vector<int>& siblings, int pipeSize, bool replies, Child&& child) {
   int ends[2];
+  int back[2] = {-1, -1};
   if (pipe2(ends, O_CLOEXEC) != 0) {
     throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+  }
+  if (replies && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, back) != 0) {
+    const int error = errno;
+    close(ends[0]);
+    close(ends[1]);
+    throw CliError(std::string("cannot start a worker: ") + strerror(error));
   }
   if (pipeSize > 0) fcntl(ends[1], F_SETPIPE_SZ, pipeSize);
   const pid_t pid = fork();
   if (pid < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    throw CliError(std::string("cannot start a worker: ") + strerror(errno));
+    const int error = errno;
+    for (int fd : {ends[0], ends[1], back[0], back[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    throw CliError(std::string("cannot start a worker: ") + strerror(error));
   }
   if (pid == 0) {
     close(ends[0]);
+    if (back[0] >= 0) close(back[0]);
     for (int fd : siblings) {
       if (fd >= 0) close(fd);
     }
-    child(ends[1]);
+    child(ends[1], back[1]);
     _exit(1);
   }
   close(ends[1]);
-  return {pid, ends[0]};
+  if (back[1] >= 0) close(back[1]);
+  return {pid, ends[0], back[0]};
 }
 
-[[noreturn]] void RunWorker(const WorkerJob& job, const Worker& worker, size_t w,
-                            RecordingSink& out, bool sendSamples, int fd) {
+[[noreturn]] void RunWorker(const WorkerJob& job, const Worker& worker, size_t w, size_t workers,
+                            RecordingSink& out, bool sendSamples, int to, int from) {
   int status = 0;
   try {
-    PipeSink sink(fd, sendSamples);
+    PipeSink sink(to, sendSamples);
     try {
       sink.setPart(out.workerPart(w));
       job(worker.only, sink, worker.withLoaded);
-      sink.end(Kind::Done, sink.finishPart());
+      sink.end(Kind::Summary, sink.summary());
+      sink.writePart(ReadSummaries(from, workers));
+      sink.end(Kind::Done);
     } catch (const Aborted&) {
       sink.end(Kind::Stopped);
       status = 130;
@@ -159,13 +211,30 @@ std::pair<pid_t, int> StartChild(const std::vector<int>& siblings, int pipeSize,
 
 void StopWorkers(std::vector<Worker>& workers) {
   for (Worker& worker : workers) {
-    if (worker.fd >= 0) close(worker.fd);
+    for (int fd : {worker.from, worker.to}) {
+      if (fd >= 0) close(fd);
+    }
     if (worker.pid > 0) {
       kill(worker.pid, SIGTERM);
       waitpid(worker.pid, nullptr, 0);
     }
   }
   workers.clear();
+}
+
+// The next message of a worker other than samples; throws for a failure, a stop, or an end
+// without a word. Answers its kind, its text in `text`.
+Kind Ending(int fd, const MessageHeader& header, std::string& text) {
+  if (header.kind == Kind::Stopped) throw Aborted();
+  if (header.kind != Kind::Failed && header.kind != Kind::Summary && header.kind != Kind::Done) {
+    throw CliError("a worker sent what no worker sends");
+  }
+  text.assign(header.length, '\0');
+  if (!ReadAll(fd, text.data(), text.size()) && header.length != 0) {
+    throw CliError("a worker ended in the middle of a message");
+  }
+  if (header.kind == Kind::Failed) throw CliError(text);
+  return header.kind;
 }
 
 }  // namespace
@@ -200,9 +269,13 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
     std::vector<int> started;
     for (size_t w = 0; w < workers.size(); ++w) {
       // A larger pipe lets a worker run a few blocks ahead of the writing.
-      std::tie(workers[w].pid, workers[w].fd) = StartChild(
-          started, 1 << 20, [&](int fd) { RunWorker(job, workers[w], w, out, sendSamples, fd); });
-      started.push_back(workers[w].fd);
+      const ChildEnds ends = StartChild(started, 1 << 20, true, [&](int to, int from) {
+        RunWorker(job, workers[w], w, workers.size(), out, sendSamples, to, from);
+      });
+      workers[w].pid = ends.pid;
+      workers[w].from = ends.from;
+      workers[w].to = ends.to;
+      started.insert(started.end(), {ends.from, ends.to});
     }
 
     int64_t done = 0;
@@ -215,24 +288,16 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
       spans.clear();
       for (size_t w = 0; w < workers.size(); ++w) {
         MessageHeader header{};
-        if (!ReadAll(workers[w].fd, &header, sizeof header)) {
+        if (!ReadAll(workers[w].from, &header, sizeof header)) {
           throw CliError("a worker ended without a word");
         }
-        if (header.kind == Kind::Done) {
-          workers[w].answer.assign(header.length, '\0');
-          if (!ReadAll(workers[w].fd, workers[w].answer.data(), header.length)) {
-            throw CliError("a worker ended in the middle of a message");
+        if (header.kind != Kind::Samples) {
+          if (Ending(workers[w].from, header, workers[w].summary) != Kind::Summary) {
+            throw CliError("the workers went out of step");
           }
           ++finished;
           continue;
         }
-        if (header.kind == Kind::Stopped) throw Aborted();
-        if (header.kind == Kind::Failed) {
-          std::string text(header.length, '\0');
-          ReadAll(workers[w].fd, text.data(), text.size());
-          throw CliError(text);
-        }
-        if (header.kind != Kind::Samples) throw CliError("a worker sent what no worker sends");
         if (w == 0) {
           stretch = header.stretch;
           length = header.length;
@@ -244,7 +309,7 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
           if (spans.size() == columns.size()) columns.emplace_back();
           std::vector<float>& column = columns[spans.size()];
           column.resize(header.length);
-          if (!ReadAll(workers[w].fd, column.data(), header.length * sizeof(float))) {
+          if (!ReadAll(workers[w].from, column.data(), header.length * sizeof(float))) {
             throw CliError("a worker ended in the middle of a message");
           }
           spans.emplace_back(column);
@@ -257,14 +322,37 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
       progress.advance("computing", size_t(done), size_t(samples));
       StopIfAborted();
     }
+
+    // Every worker is told every summary, writes its share of the files, and ends.
+    std::vector<std::string> summaries;
+    for (size_t w = 0; w < workers.size(); ++w) {
+      out.takeWorkerPart(w, workers[w].summary);
+      summaries.push_back(workers[w].summary);
+    }
+    const std::string packed = PackSummaries(summaries);
     for (Worker& worker : workers) {
-      close(worker.fd);
-      worker.fd = -1;
+      WriteAll(worker.to, packed.data(), packed.size(), "cannot tell a worker: ");
+    }
+    progress.advance("writing", 0, 1);
+    for (Worker& worker : workers) {
+      MessageHeader header{};
+      if (!ReadAll(worker.from, &header, sizeof header)) {
+        throw CliError("a worker ended without a word");
+      }
+      std::string text;
+      if (header.kind == Kind::Samples || Ending(worker.from, header, text) != Kind::Done) {
+        throw CliError("the workers went out of step");
+      }
+    }
+    for (Worker& worker : workers) {
+      for (int* fd : {&worker.from, &worker.to}) {
+        close(*fd);
+        *fd = -1;
+      }
       int status = 0;
       waitpid(worker.pid, &status, 0);
       worker.pid = -1;
     }
-    for (size_t w = 0; w < workers.size(); ++w) out.takeWorkerPart(w, workers[w].answer);
   } catch (...) {
     StopWorkers(workers);
     throw;
@@ -297,11 +385,11 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
         StopIfAborted();
         std::vector<int> siblings;
         for (const Running& other : running) siblings.push_back(other.fd);
-        const auto [pid, fd] = StartChild(siblings, 0, [&](int out) {
+        const ChildEnds child = StartChild(siblings, 0, false, [&](int out, int) {
           int status = 0;
           try {
             const std::string answer = work(next);
-            WriteAll(out, answer.data(), answer.size());
+            WriteAll(out, answer.data(), answer.size(), "cannot send to modhost: ");
           } catch (const Aborted&) {
             status = 130;
           } catch (...) {
@@ -309,7 +397,7 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
           }
           _exit(status);
         });
-        running.push_back({next++, pid, fd, {}});
+        running.push_back({next++, child.pid, child.from, {}});
       }
       std::vector<pollfd> watched;
       for (const Running& r : running) watched.push_back({r.fd, POLLIN, 0});

@@ -15,11 +15,6 @@ namespace modhost {
 
 namespace {
 
-// Samples read back from the spool and encoded, about this many at a time.
-constexpr size_t kFloatsPerPiece = size_t(1) << 20;
-// The frames of a chunk of the spool.
-constexpr size_t kChunkFrames = 16384;
-
 struct SampleExtremes {
   float low;
   float high;
@@ -75,17 +70,14 @@ RecordingLayout Slice(const RecordingLayout& layout, ChannelRange range) {
 
 }  // namespace
 
-EdfColumns::EdfColumns(const EdfFilePlan& plan, const RecordingLayout& layout, ChannelRange range,
-                       const std::string& path, const std::string& destination, bool annotations)
-    : plan_(plan),
-      range_(range),
-      destination_(destination),
-      annotations_(annotations),
+EdfColumns::EdfColumns(const RecordingLayout& layout, ChannelRange range, SampleSpool& spool,
+                       const std::string& destination)
+    : destination_(destination),
       order_(Slice(layout, range), destination),
+      spool_(spool),
       low_(range.count, INFINITY),
       high_(range.count, -INFINITY),
-      staging_(kChunkFrames * range.count),
-      spool_(path, destination) {
+      staging_(kEdfChunkFrames * range.count) {
   for (size_t c = 0; c < range.count; ++c) {
     labels_.push_back(layout.channels[range.first + c].label);
   }
@@ -112,42 +104,23 @@ void EdfColumns::append(size_t stretch, std::span<const std::span<const float>> 
     if (low < low_[c]) low_[c] = low == 0 ? FirstZero(samples) : low;
     if (high > high_[c]) high_[c] = high == 0 ? FirstZero(samples) : high;
   }
-  // Into the spool in chunks of kChunkFrames frames, each channel's run after the other's.
+  // Into the spool in chunks of kEdfChunkFrames frames, each channel's run after the other's.
   for (size_t first = 0; first < length;) {
-    const size_t take = std::min(kChunkFrames - staged_, length - first);
+    const size_t take = std::min(kEdfChunkFrames - staged_, length - first);
     for (size_t c = 0; c < width; ++c) {
-      std::memcpy(staging_.data() + c * kChunkFrames + staged_, channels[c].data() + first,
+      std::memcpy(staging_.data() + c * kEdfChunkFrames + staged_, channels[c].data() + first,
                   take * sizeof(float));
     }
     staged_ += take;
     first += take;
-    if (staged_ == kChunkFrames) stage();
+    if (staged_ == kEdfChunkFrames) stage();
   }
 }
 
-void EdfColumns::write(const std::vector<EdfSignalPlan>& signals, PlacedFile& file) {
-  const size_t width = range_.count;
-  const int64_t n = plan_.records.samplesPerRecord;
-  samples_.resize(size_t(n));
+void EdfColumns::complete() {
+  order_.checkComplete();
   if (staged_ != 0) stage();
-  const int64_t piece = std::max<int64_t>(1, int64_t(kFloatsPerPiece / width) / n);
-  columns_.resize(width);
-  int64_t before = 0;  // frames of the stretches before
-  for (size_t s = 0; s < plan_.lengths.size(); ++s) {
-    const int64_t length = plan_.lengths[s];
-    const int64_t records = plan_.records.recordsFor(length);
-    for (int64_t first = 0; first < records; first += piece) {
-      StopIfAborted();
-      const int64_t count = std::min(piece, records - first);
-      const int64_t begin = first * n;
-      const int64_t end = std::min(length, (first + count) * n);
-      for (size_t c = 0; c < width; ++c) readColumn(c, before + begin, before + end);
-      for (int64_t r = first; r < first + count; ++r) {
-        writeRecord(signals, file, s, begin, end, r);
-      }
-    }
-    before += length;
-  }
+  spool_.flush();
 }
 
 // The staged chunk into the spool, whole (the last one's unused frames too, so that every
@@ -157,53 +130,6 @@ void EdfColumns::stage() {
   std::memcpy(to, staging_.data(), staging_.size() * sizeof(float));
   spool_.commit(staging_.size());
   staged_ = 0;
-}
-
-// Frames [first, end) of channel c, counted over all stretches, from the spool into columns_.
-void EdfColumns::readColumn(size_t c, int64_t first, int64_t end) {
-  const uint64_t chunk = kChunkFrames;
-  const uint64_t width = range_.count;
-  columns_[c].resize(size_t(end - first));
-  for (uint64_t at = uint64_t(first); at < uint64_t(end);) {
-    const uint64_t k = at / chunk;
-    const uint64_t until = std::min(uint64_t(end), (k + 1) * chunk);
-    spool_.read(k * chunk * width + c * chunk + (at - k * chunk),
-                std::span<float>(columns_[c].data() + (at - uint64_t(first)), until - at));
-    at = until;
-  }
-}
-
-// The range's slice of record r of stretch s, whose frames [begin, end) are in columns_; its
-// samples past the end of the stretch repeat the stretch's last one.
-void EdfColumns::writeRecord(const std::vector<EdfSignalPlan>& signals, PlacedFile& file, size_t s,
-                             int64_t begin, int64_t end, int64_t r) {
-  const int64_t n = plan_.records.samplesPerRecord;
-  const size_t annotationBytes = annotations_ ? size_t(plan_.annotationSamples) * 2 : 0;
-  const size_t bytes = size_t(n) * range_.count * 2 + annotationBytes;
-  const uint64_t offset = plan_.headerBytes() +
-                          uint64_t(plan_.firstRecord[s] + r) * plan_.recordBytes() +
-                          uint64_t(n) * range_.first * 2;
-  char* at = file.reserve(offset, bytes);
-  const int64_t first = r * n - begin;
-  const int64_t real = std::min(n, end - r * n);
-  for (size_t c = 0; c < range_.count; ++c) {
-    const EdfSignalPlan& signal = signals[range_.first + c];
-    const float* from = columns_[c].data() + first;
-    if (real == n) {
-      signal.encode(std::span<const float>(from, size_t(n)), at);
-    } else {
-      std::copy_n(from, real, samples_.begin());
-      std::fill(samples_.begin() + real, samples_.end(), columns_[c].back());
-      signal.encode(samples_, at);
-    }
-    at += 2 * n;
-  }
-  if (annotations_) {
-    const std::string list = TimeKeeping(plan_.onsets[s] + r * plan_.records.recordSteps);
-    std::memset(at, 0, annotationBytes);
-    std::memcpy(at, list.data(), list.size());
-  }
-  file.commit(bytes);
 }
 
 }  // namespace modhost

@@ -1,8 +1,12 @@
 // EDF+ files written as their samples come: EDF+C for one stretch, EDF+D for several, each
 // record placed by its time-keeping annotation. The header's physical ranges need every
 // sample, so the samples wait in a spool beside the output, and finish() writes the file.
-// When worker processes make the channels, each keeps and writes its own channels' slices of
-// the records, and this process writes the header from the ranges they answer.
+// When worker processes make the channels, each keeps its own channels in a spool of its own;
+// once they all have, each writes a run of whole records, reading every spool, and this
+// process writes the header from the ranges they tell.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,47 +15,80 @@
 #include "io/edf_columns.h"
 #include "io/edf_file_plan.h"
 #include "io/edf_formats.h"
+#include "io/edf_records.h"
 #include "io/placed_file.h"
 
 namespace modhost {
 
 namespace {
 
-// A worker's channels: written into the file by the worker, answered as their ranges.
+// Each channel's lowest and highest sample, as a summary.
+std::string ExtremesText(const EdfColumns& columns) {
+  std::string text;
+  for (size_t c = 0; c < columns.lows().size(); ++c) {
+    const float extremes[2] = {columns.lows()[c], columns.highs()[c]};
+    text.append(reinterpret_cast<const char*>(extremes), sizeof extremes);
+  }
+  return text;
+}
+
+// The lowest and highest sample of each of `count` channels, from a summary; CliError unless
+// it holds them.
+std::vector<std::array<float, 2>> ExtremesOf(std::string_view summary, size_t count,
+                                             const std::string& destination) {
+  std::vector<std::array<float, 2>> extremes(count);
+  if (summary.size() != count * sizeof extremes[0]) {
+    throw CliError(destination + ": a worker's summary of its channels is garbled");
+  }
+  if (count != 0) std::memcpy(extremes.data(), summary.data(), summary.size());
+  return extremes;
+}
+
+// Worker w's part: its channels into its spool, then its run of records, whole.
 class EdfPart : public SinkPart {
  public:
-  EdfPart(const EdfFilePlan& plan, const RecordingLayout& layout, ChannelRange range,
-          const std::string& path, const std::string& destination, bool annotations)
+  EdfPart(const EdfFilePlan& plan, const RecordingLayout& layout, std::vector<EdfSpool> spools,
+          size_t w, const std::string& path, const std::string& destination)
       : plan_(plan),
-        range_(range),
+        spools_(std::move(spools)),
+        w_(w),
         path_(path),
         destination_(destination),
-        columns_(plan_, layout, range, path, destination, annotations) {}
+        columns_(layout, spools_[w].range, *spools_[w].spool, destination) {}
 
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
     columns_.append(stretch, channels);
   }
 
-  std::string finish() override {
-    columns_.checkComplete();
+  std::string summary() override {
+    columns_.complete();
+    return ExtremesText(columns_);
+  }
+
+  void write(const std::vector<std::string>& summaries) override {
+    if (summaries.size() != spools_.size()) {
+      throw CliError(destination_ + ": a worker's summary of its channels is missing");
+    }
     std::vector<EdfSignalPlan> signals = plan_.signals;
-    for (size_t c = 0; c < range_.count; ++c) {
-      signals[range_.first + c].setRange(columns_.lows()[c], columns_.highs()[c]);
+    for (size_t k = 0; k < spools_.size(); ++k) {
+      const ChannelRange range = spools_[k].range;
+      const auto extremes = ExtremesOf(summaries[k], range.count, destination_);
+      for (size_t c = 0; c < range.count; ++c) {
+        signals[range.first + c].setRange(extremes[c][0], extremes[c][1]);
+      }
     }
-    PlacedFile file(path_, destination_, ThroughMapping{plan_.fileBytes()});
-    columns_.write(signals, file);
+    const int64_t workers = int64_t(spools_.size());
+    const int64_t w = int64_t(w_);
+    PlacedFile file(path_, destination_, false);
+    WriteEdfRecords(plan_, signals, spools_, plan_.recordCount * w / workers,
+                    plan_.recordCount * (w + 1) / workers, file);
     file.close();
-    std::string answer;
-    for (size_t c = 0; c < range_.count; ++c) {
-      const float extremes[2] = {columns_.lows()[c], columns_.highs()[c]};
-      answer.append(reinterpret_cast<const char*>(extremes), sizeof extremes);
-    }
-    return answer;
   }
 
  private:
-  EdfFilePlan plan_;
-  ChannelRange range_;
+  const EdfFilePlan& plan_;
+  std::vector<EdfSpool> spools_;
+  size_t w_;
   std::string path_;
   std::string destination_;
   EdfColumns columns_;
@@ -67,8 +104,8 @@ class EdfSink : public RecordingSink {
         plan_(PlanEdfFile(layout, destination)),
         low_(layout.channels.size(), INFINITY),
         high_(layout.channels.size(), -INFINITY) {
-    columns_.emplace(plan_, layout_, ChannelRange{0, layout.channels.size()}, path, destination,
-                     true);
+    spool_.emplace(path, destination);
+    columns_.emplace(layout_, ChannelRange{0, layout.channels.size()}, *spool_, destination);
   }
 
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
@@ -78,55 +115,54 @@ class EdfSink : public RecordingSink {
 
   bool shareWriting(const std::vector<ChannelRange>& ranges) override {
     columns_.reset();
-    ranges_ = ranges;
-    answered_.assign(ranges.size(), false);
+    spool_.reset();
+    // The spools are made here, so that every worker's copy of them reads what the others
+    // wrote.
+    for (const ChannelRange& range : ranges) {
+      spools_.push_back(std::make_unique<SampleSpool>(path_, destination_));
+      shared_.push_back({range, spools_.back().get()});
+    }
+    summarised_.assign(ranges.size(), false);
     file_.emplace(path_, destination_, true);
-    file_->reserveRoom(plan_.fileBytes());
     return false;
   }
 
   std::unique_ptr<SinkPart> workerPart(size_t w) override {
-    const ChannelRange range = ranges_.at(w);
-    if (range.count == 0) return nullptr;
-    const bool last = range.first + range.count == layout_.channels.size();
-    return std::make_unique<EdfPart>(plan_, layout_, range, path_, destination_, last);
+    return std::make_unique<EdfPart>(plan_, layout_, shared_, w, path_, destination_);
   }
 
-  void takeWorkerPart(size_t w, std::string_view answer) override {
-    const ChannelRange range = ranges_.at(w);
-    if (answer.size() != range.count * 2 * sizeof(float)) {
-      throw CliError(destination_ + ": a worker's answer for the file is garbled");
-    }
+  void takeWorkerPart(size_t w, std::string_view summary) override {
+    const ChannelRange range = shared_.at(w).range;
+    const auto extremes = ExtremesOf(summary, range.count, destination_);
     for (size_t c = 0; c < range.count; ++c) {
-      float extremes[2];
-      std::memcpy(extremes, answer.data() + c * sizeof extremes, sizeof extremes);
-      low_[range.first + c] = extremes[0];
-      high_[range.first + c] = extremes[1];
+      low_[range.first + c] = extremes[c][0];
+      high_[range.first + c] = extremes[c][1];
     }
-    answered_[w] = true;
+    summarised_[w] = true;
   }
 
   std::vector<std::string> finish() override {
     if (columns_) {
-      columns_->checkComplete();
+      columns_->complete();
       low_ = columns_->lows();
       high_ = columns_->highs();
-    } else {
-      for (size_t w = 0; w < ranges_.size(); ++w) {
-        if (ranges_[w].count != 0 && !answered_[w]) {
-          throw CliError(destination_ + ": a worker's channels are missing from the file");
-        }
-      }
+    } else if (std::find(summarised_.begin(), summarised_.end(), false) != summarised_.end()) {
+      throw CliError(destination_ + ": a worker's channels are missing from the file");
     }
     for (size_t c = 0; c < plan_.signals.size(); ++c) plan_.signals[c].setRange(low_[c], high_[c]);
     if (!file_) file_.emplace(path_, destination_, true);
     const std::string header = EdfHeaderBytes(plan_);
     std::memcpy(file_->reserve(0, header.size()), header.data(), header.size());
     file_->commit(header.size());
-    if (columns_) columns_->write(plan_.signals, *file_);
+    if (columns_) {
+      WriteEdfRecords(plan_, plan_.signals, {{{0, plan_.signals.size()}, &*spool_}}, 0,
+                      plan_.recordCount, *file_);
+    }
     file_->close(plan_.fileBytes());
     file_.reset();
     columns_.reset();
+    spool_.reset();
+    spools_.clear();
     return plan_.notes;
   }
 
@@ -138,9 +174,13 @@ class EdfSink : public RecordingSink {
   EdfFilePlan plan_;
   std::vector<float> low_;
   std::vector<float> high_;
-  std::optional<EdfColumns> columns_;  // every channel, when this process takes the samples
-  std::vector<ChannelRange> ranges_;   // each worker's channels, when they write them
-  std::vector<bool> answered_;
+  // When this process takes the samples: every channel, in one spool.
+  std::optional<SampleSpool> spool_;
+  std::optional<EdfColumns> columns_;
+  // When the workers write them: each worker's spool, and whether its summary came.
+  std::vector<std::unique_ptr<SampleSpool>> spools_;
+  std::vector<EdfSpool> shared_;
+  std::vector<bool> summarised_;
   std::optional<PlacedFile> file_;
 };
 

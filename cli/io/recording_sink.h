@@ -21,16 +21,19 @@ struct ChannelRange {
   size_t count = 0;
 };
 
-// The share of a sink's writing that a worker process does: the samples of one range of the
-// sink's channels, written into the sink's file from that process.
+// The share of a sink's writing that a worker process does: it takes the samples of one range
+// of the sink's channels, and then writes its share of the file from that process.
 class SinkPart {
  public:
   virtual ~SinkPart() = default;
   // As RecordingSink::append, with the channels of the range only.
   virtual void append(size_t stretch, std::span<const std::span<const float>> channels) = 0;
-  // Writes what the part holds into the file; answers what the sink needs of it to finish.
-  // Throws CliError naming the destination when anything failed.
-  virtual std::string finish() = 0;
+  // Once every sample is appended: what the sink, and the other workers' parts, need to know
+  // of this part's samples.
+  virtual std::string summary() = 0;
+  // Writes this worker's share of the file, given every worker's summary (in the workers'
+  // order). Throws CliError naming the destination when anything failed.
+  virtual void write(const std::vector<std::string>& summaries) = 0;
 };
 
 class RecordingSink {
@@ -51,11 +54,12 @@ class RecordingSink {
   virtual bool shareWriting([[maybe_unused]] const std::vector<ChannelRange>& ranges) {
     return true;
   }
-  // In worker w, once it runs: its part of the writing, or null for none.
+  // In worker w, once it runs: its part of the writing (every worker has one when the sink
+  // shares its writing), or null when it does not.
   virtual std::unique_ptr<SinkPart> workerPart([[maybe_unused]] size_t w) { return nullptr; }
-  // In this process, before finish(): what the part of worker w answered.
-  virtual void takeWorkerPart([[maybe_unused]] size_t w, [[maybe_unused]] std::string_view answer) {
-  }
+  // In this process, before finish(): the summary of worker w's part.
+  virtual void takeWorkerPart([[maybe_unused]] size_t w,
+                              [[maybe_unused]] std::string_view summary) {}
 };
 
 // A sink writing `format` at `path` (a temporary file); messages name `destination`.

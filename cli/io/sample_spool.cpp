@@ -46,13 +46,17 @@ void SampleSpool::drain() {
   const char* bytes = reinterpret_cast<const char*>(buffer_.data());
   const size_t total = buffered_ * sizeof(float);
   for (size_t at = 0; at < total;) {
-    const ssize_t n = ::write(fd_, bytes + at, total - at);
+    const ssize_t n = ::pwrite(fd_, bytes + at, total - at, off_t(written_ * sizeof(float) + at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail(n < 0 ? errno : ENOSPC);
     at += size_t(n);
   }
   written_ += buffered_;
   buffered_ = 0;
+}
+
+void SampleSpool::flush() {
+  if (buffered_ != 0) drain();
 }
 
 void SampleSpool::read(uint64_t first, std::span<float> out) {

@@ -22,6 +22,9 @@ class SampleSpool {
   // Room for `count` more floats, to be filled and then taken by commit().
   float* reserve(size_t count);
   void commit(size_t count);
+  // Hands what is gathered to the file, where a copy of this spool in another process (made by
+  // fork before anything was appended) reads it.
+  void flush();
   // Floats [first, first + out.size()) of those appended.
   void read(uint64_t first, std::span<float> out);
 

@@ -78,21 +78,24 @@ TEST_F(OutputSafety, OutputsThatWouldWriteOverAFileOrCannotBeMadeAreRefusedFirst
 }
 
 TEST_F(OutputSafety, AFailedWriteLeavesThePreviousFileAndNoPartialOne) {
-  // Two channels, the second with a not-a-number, which EDF cannot store.
-  std::string rows = "x,y\n";
-  for (int i = 0; i < 2000; ++i) rows += std::to_string(i % 17) + (i == 1500 ? ",nan\n" : ",1\n");
-  WriteFile("two.csv", rows);
+  // Three channels, the second with a not-a-number, which EDF cannot store.
+  std::string rows = "x,y,z\n";
+  for (int i = 0; i < 2000; ++i) {
+    rows += std::to_string(i % 17) + (i == 1500 ? ",nan" : ",1") + ",2\n";
+  }
+  WriteFile("three.csv", rows);
   struct Case {
     std::string output;
-    const char* jobs;  // with 2, the workers write the EDF file's channels themselves
-    bool full;         // every write beyond 4 kB fails with EFBIG, as on a full disk
+    const char* jobs;    // with 2, the workers write the EDF file themselves
+    const char* second;  // the second source
+    bool full;           // every write beyond 4 kB fails with EFBIG, as on a full disk
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"out.csv", "1", true, ": cannot write"},
+      {"out.csv", "1", "3", true, ": cannot write"},
 #ifdef MODHOST_NATIVE_FEATURES
-      {"out.edf", "2", true, ": cannot write"},
-      {"out.edf", "2", false, ": channel \"RMS of y\" holds the value nan"},
+      {"out.edf", "2", "3", true, ": cannot keep the samples until the file is written"},
+      {"out.edf", "2", "2", false, ": channel \"RMS of y\" holds the value nan"},
 #endif
   };
   for (const auto& c : cases) {
@@ -103,7 +106,7 @@ TEST_F(OutputSafety, AFailedWriteLeavesThePreviousFileAndNoPartialOne) {
       const rlimit limit{4096, 4096};
       if (c.full) setrlimit(RLIMIT_FSIZE, &limit);
       try {
-        Run(RunCompute, {Path("two.csv"), "--rate", "100", "--source", "1", "--source", "2",
+        Run(RunCompute, {Path("three.csv"), "--rate", "100", "--source", "1", "--source", c.second,
                          "--jobs", c.jobs, "--output", Path(c.output)});
       } catch (const modhost::CliError& error) {
         const std::string reason = error.what();
@@ -114,7 +117,7 @@ TEST_F(OutputSafety, AFailedWriteLeavesThePreviousFileAndNoPartialOne) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported, naming the output";
     EXPECT_EQ(Bytes(c.output), "the previous output\n");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"in.csv", c.output, "two.csv"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.csv", c.output, "three.csv"}));
     std::filesystem::remove(Path(c.output));
   }
 

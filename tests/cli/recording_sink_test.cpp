@@ -90,8 +90,9 @@ TEST_F(RecordingSinks, PiecesOfAnySizeGiveTheBytesOfOneWholeWrite) {
   }
 }
 
-// Worker processes each write their own channels' slices into the one EDF file; the parts
-// run here one after another, fed in pieces, and the file is the bytes of one writer.
+// Worker processes each keep their own channels, and then each writes a run of whole records
+// from every worker's spool; the parts run here one after another, fed in pieces, and the
+// file is the bytes of one writer.
 TEST_F(RecordingSinks, EdfChannelsWrittenByWorkersGiveTheBytesOfOneWriter) {
   const Recording stretches = Noise({{0, 3000}, {10, 0}, {12, 1777}, {20, 5}}, 400, 3);
   const Recording one = Noise({{0, 300001}}, 1000, 3);
@@ -103,13 +104,15 @@ TEST_F(RecordingSinks, EdfChannelsWrittenByWorkersGiveTheBytesOfOneWriter) {
     for (const Ranges& ranges : splits) {
       SCOPED_TRACE(std::to_string(ranges.size()) + " workers, the first with " +
                    std::to_string(ranges[0].count) + " channels");
-      for (bool everyAnswer : {true, false}) {
+      for (bool everySummary : {true, false}) {
         auto sink = modhost::CreateRecordingSink(OutputFormat::Edf, Path("shared.edf"),
                                                  "shared.edf", modhost::LayoutOf(*r));
         EXPECT_FALSE(sink->shareWriting(ranges)) << "this process takes no samples";
+        std::vector<std::unique_ptr<modhost::SinkPart>> parts;
+        std::vector<std::string> summaries;
         for (size_t w = 0; w < ranges.size(); ++w) {
-          std::unique_ptr<modhost::SinkPart> part = sink->workerPart(w);
-          ASSERT_TRUE(part);
+          parts.push_back(sink->workerPart(w));
+          ASSERT_TRUE(parts.back());
           for (size_t s = 0; s < r->stretches.size(); ++s) {
             const auto& samples = r->stretches[s].samples;
             for (size_t first = 0; first < samples[0].size(); first += 1000) {
@@ -118,13 +121,16 @@ TEST_F(RecordingSinks, EdfChannelsWrittenByWorkersGiveTheBytesOfOneWriter) {
               for (size_t c = ranges[w].first; c < ranges[w].first + ranges[w].count; ++c) {
                 channels.emplace_back(samples[c].data() + first, count);
               }
-              part->append(s, channels);
+              parts.back()->append(s, channels);
             }
           }
-          const std::string answer = part->finish();
-          if (everyAnswer || w != 1) sink->takeWorkerPart(w, answer);
+          summaries.push_back(parts.back()->summary());
         }
-        if (!everyAnswer) {
+        for (size_t w = 0; w < ranges.size(); ++w) {
+          parts[w]->write(summaries);
+          if (everySummary || w != 1) sink->takeWorkerPart(w, summaries[w]);
+        }
+        if (!everySummary) {
           EXPECT_THROW(sink->finish(), modhost::CliError) << "a worker's channels are missing";
           continue;
         }
