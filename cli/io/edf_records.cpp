@@ -63,7 +63,7 @@ class RecordWriter {
     for (uint64_t at = uint64_t(first); at < uint64_t(end);) {
       const uint64_t k = at / chunk;
       const uint64_t until = std::min(uint64_t(end), (k + 1) * chunk);
-      from.spool->read(k * chunk * width + c * chunk + (at - k * chunk),
+      from.spool->read(from.first + k * chunk * width + c * chunk + (at - k * chunk),
                        std::span<float>(column.data() + (at - uint64_t(first)), until - at));
       at = until;
     }

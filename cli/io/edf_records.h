@@ -14,10 +14,12 @@
 
 namespace modhost {
 
-// A spool and the channels whose samples it holds.
+// Where the samples of some channels are: the spool's floats from `first` on, in chunks of
+// kEdfChunkFrames frames of each channel of the range.
 struct EdfSpool {
   ChannelRange range;
   SampleSpool* spool;
+  uint64_t first = 0;
 };
 
 // Writes records [first, end) of the planned file into `file`, encoded by `signals` (the

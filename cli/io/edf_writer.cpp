@@ -54,7 +54,9 @@ class EdfPart : public SinkPart {
         w_(w),
         path_(path),
         destination_(destination),
-        columns_(layout, spools_[w].range, *spools_[w].spool, destination) {}
+        columns_(layout, spools_[w].range, *spools_[w].spool, destination) {
+    spools_[w].spool->appendFrom(spools_[w].first);
+  }
 
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
     columns_.append(stretch, channels);
@@ -115,12 +117,15 @@ class EdfSink : public RecordingSink {
 
   bool shareWriting(const std::vector<ChannelRange>& ranges) override {
     columns_.reset();
-    spool_.reset();
-    // The spools are made here, so that every worker's copy of them reads what the others
-    // wrote.
+    // The spool is made here, so that every worker's copy of it reads what the others wrote:
+    // each worker's channels have a part of it, as many chunks as the frames need.
+    int64_t frames = 0;
+    for (int64_t length : plan_.lengths) frames += length;
+    const uint64_t chunks = (uint64_t(frames) + kEdfChunkFrames - 1) / kEdfChunkFrames;
+    uint64_t first = 0;
     for (const ChannelRange& range : ranges) {
-      spools_.push_back(std::make_unique<SampleSpool>(path_, destination_));
-      shared_.push_back({range, spools_.back().get()});
+      shared_.push_back({range, &*spool_, first});
+      first += chunks * kEdfChunkFrames * range.count;
     }
     summarised_.assign(ranges.size(), false);
     file_.emplace(path_, destination_, true);
@@ -162,7 +167,6 @@ class EdfSink : public RecordingSink {
     file_.reset();
     columns_.reset();
     spool_.reset();
-    spools_.clear();
     return plan_.notes;
   }
 
@@ -174,11 +178,11 @@ class EdfSink : public RecordingSink {
   EdfFilePlan plan_;
   std::vector<float> low_;
   std::vector<float> high_;
-  // When this process takes the samples: every channel, in one spool.
   std::optional<SampleSpool> spool_;
+  // When this process takes the samples: every channel.
   std::optional<EdfColumns> columns_;
-  // When the workers write them: each worker's spool, and whether its summary came.
-  std::vector<std::unique_ptr<SampleSpool>> spools_;
+  // When the workers write them: where each worker's channels are, and whether its summary
+  // came.
   std::vector<EdfSpool> shared_;
   std::vector<bool> summarised_;
   std::optional<PlacedFile> file_;

@@ -19,13 +19,16 @@ class SampleSpool {
   SampleSpool(const SampleSpool&) = delete;
   SampleSpool& operator=(const SampleSpool&) = delete;
 
+  // Worker processes share one spool, each appending to its own part of the file: this
+  // process's copy of the spool appends from float `first` on. Called before any append.
+  void appendFrom(uint64_t first) { written_ = first; }
   // Room for `count` more floats, to be filled and then taken by commit().
   float* reserve(size_t count);
   void commit(size_t count);
-  // Hands what is gathered to the file, where a copy of this spool in another process (made by
-  // fork before anything was appended) reads it.
+  // Hands what is gathered to the file, where the copies of this spool in other processes
+  // (made by fork before anything was appended) read it.
   void flush();
-  // Floats [first, first + out.size()) of those appended.
+  // Floats [first, first + out.size()) of the file.
   void read(uint64_t first, std::span<float> out);
 
  private:
@@ -36,7 +39,7 @@ class SampleSpool {
   int fd_ = -1;
   std::vector<float> buffer_;
   size_t buffered_ = 0;
-  uint64_t written_ = 0;  // floats on disk
+  uint64_t written_ = 0;  // where the gathered floats go
 };
 
 }  // namespace modhost
