@@ -1,8 +1,10 @@
 // Computed channels of one recording made in worker processes: the module keeps process-wide
 // state (one host table, one document), so each worker is a process of its own, forked before
 // any host lives, with its own module instance and its own reader of the recording. Each
-// worker makes a share of the computed channels and sends its blocks back through a pipe; they
-// reach the sink in order, the channels side by side as one process would give them.
+// worker makes a share of the computed channels. A sink that shares its writing (EDF) takes
+// them in the workers themselves, each its own channels and then its share of the file; for
+// any other, the workers send their blocks back through a pipe, and they reach the sink in
+// order, the channels side by side as one process would give them.
 #pragma once
 
 #include <cstddef>
@@ -27,9 +29,10 @@ std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs);
 
 // Runs one worker per share of the computed channels (the first also gives the `loaded`
 // channels first, when there are any) and gives what they make to `out` as one job running all
-// of them would: a sink that shares its writing has each worker write its own channels, and
-// takes their answers; any other takes every block, in order, here. `samples` is the length of
-// the run, for progress. Throws the first worker's failure, Aborted when the user stops the run.
+// of them would: when the sink shares its writing, each worker's part takes its channels, all
+// parts' summaries go to the sink and to every worker, and each worker then writes its share;
+// otherwise the sink takes every block, in order, here. `samples` is the length of the run, for
+// progress. Throws the first worker's failure, Aborted when the user stops the run.
 void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const WorkerJob& job,
                       RecordingSink& out, size_t loaded, int64_t samples, ProgressSink& progress);
 

@@ -117,8 +117,9 @@ class EdfSink : public RecordingSink {
 
   bool shareWriting(const std::vector<ChannelRange>& ranges) override {
     columns_.reset();
-    // The spool is made here, so that every worker's copy of it reads what the others wrote:
-    // each worker's channels have a part of it, as many chunks as the frames need.
+    // The spool is made before the workers start, so every worker's copy of it reads what the
+    // others wrote: each worker's channels have a part of it, as many chunks as the frames
+    // need.
     int64_t frames = 0;
     for (int64_t length : plan_.lengths) frames += length;
     const uint64_t chunks = (uint64_t(frames) + kEdfChunkFrames - 1) / kEdfChunkFrames;
@@ -178,7 +179,7 @@ class EdfSink : public RecordingSink {
   EdfFilePlan plan_;
   std::vector<float> low_;
   std::vector<float> high_;
-  std::optional<SampleSpool> spool_;
+  std::optional<SampleSpool> spool_;  // closed once the file is written
   // When this process takes the samples: every channel.
   std::optional<EdfColumns> columns_;
   // When the workers write them: where each worker's channels are, and whether its summary
