@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "noise/block_sampling_lanes.h"
+
 namespace {
 
 // The most sums of a plain run kept before their outputs are formed together.
@@ -131,6 +133,10 @@ SamplingBlockWindow::SamplingBlockWindow(float* ring, int32_t n, const NoiseValu
 
 namespace {
 
+// Samples stepped one at a time after a forecast of the sum misses, before the lanes are tried
+// again: data whose sums round unlike the forecasts cost one missed vector in so many samples.
+constexpr int32_t kStepsAfterMiss = 64;
+
 // The block window's steps, on a copy of its state that the compiler can keep in registers:
 // the stores to the ring and the outputs cannot change a local.
 struct BlockRing {
@@ -138,39 +144,80 @@ struct BlockRing {
   int32_t n;
 };
 
-void TakeSamples(const BlockRing& b, SamplingWindowState& state, const float* in, int32_t count) {
-  float* const ring = b.ring + state.position;
-  double sum = state.sum;
-  for (int32_t k = 0; k < count; ++k) {
-    const double old = ring[k];
-    ring[k] = in[k];
-    sum = (double(in[k]) + sum) - old;
+// One sample taken into its slot; with kReading, the old contents' squared deviation from
+// mean added to squares.
+template <bool kReading>
+double TakeOne(float* slot, float x, double sum, double mean, double& squares) {
+  const double old = *slot;
+  if constexpr (kReading) {
+    const double d = old - mean;
+    squares += d * d;
   }
-  state.sum = sum;
+  *slot = x;
+  return (double(x) + sum) - old;
+}
+
+// Moves sum over count samples taken into slots, whose old contents leave it, in order; with
+// kReading, the squared deviations of the old contents from mean are added to squares in slot
+// order. Vectors of Lanes where their forecasts hold; after a miss, single steps for a while.
+template <class Lanes, bool kReading>
+double TakeInto(float* slots, const float* in, int32_t count, double sum, double mean,
+                double& squares, int32_t& stepsLeft) {
+  int32_t k = 0;
+  while (k < count) {
+    if (stepsLeft == 0) {
+      for (; k + Lanes::kWidth <= count; k += Lanes::kWidth) {
+        if (!Lanes::template Take<kReading>(slots + k, in + k, sum, mean, squares)) {
+          stepsLeft = kStepsAfterMiss;
+          break;
+        }
+      }
+      if (k == count) break;
+    }
+    // Single steps: those after a miss, or the last samples short of a vector.
+    int32_t to = count;
+    if (stepsLeft > 0) {
+      to = std::min(count, k + stepsLeft);
+      stepsLeft -= to - k;
+    }
+    for (; k < to; ++k) sum = TakeOne<kReading>(slots + k, in[k], sum, mean, squares);
+  }
+  return sum;
+}
+
+// Four at a time, the last four stored where they end: a window's outputs are often few.
+void Fill(float* out, int32_t count, float v) {
+  if (count < 4) {
+    for (int32_t k = 0; k < count; ++k) out[k] = v;
+    return;
+  }
+  const __m128 four = _mm_set1_ps(v);
+  for (int32_t k = 0; k < count - 4; k += 4) _mm_storeu_ps(out + k, four);
+  _mm_storeu_ps(out + count - 4, four);
+}
+
+template <class Lanes>
+void TakeSamples(const BlockRing& b, SamplingWindowState& state, const float* in, int32_t count,
+                 int32_t& stepsLeft) {
+  double unused = 0.0;
+  state.sum =
+      TakeInto<Lanes, false>(b.ring + state.position, in, count, state.sum, 0.0, unused, stepsLeft);
   state.filled = std::min(state.filled + count, b.n);
   state.position += count;
 }
 
 // Takes samples from slot 0 on, with the whole ring holding the window just completed: its
 // squared deviations are summed in slot order, those of the slots taken as they are read.
+template <class Lanes>
 double TakeReadingWindow(const BlockRing& b, SamplingWindowState& state, const float* in,
-                         int32_t count) {
+                         int32_t count, int32_t& stepsLeft) {
   const double mean = state.sum / double(b.n);
-  double sum = state.sum;
   double squares = 0.0;
-  int32_t k = 0;
-  for (; k < count; ++k) {
-    const double old = b.ring[k];
-    const double d = old - mean;
-    squares += d * d;
-    b.ring[k] = in[k];
-    sum = (double(in[k]) + sum) - old;
-  }
-  for (; k < b.n; ++k) {
+  state.sum = TakeInto<Lanes, true>(b.ring, in, count, state.sum, mean, squares, stepsLeft);
+  for (int32_t k = count; k < b.n; ++k) {
     const double d = double(b.ring[k]) - mean;
     squares += d * d;
   }
-  state.sum = sum;
   state.position = count;
   return squares;
 }
@@ -192,35 +239,122 @@ double CompleteWindow(const BlockRing& b, SamplingWindowState& state) {
   return squares;
 }
 
+// The windows completed in a call, not yet shown: their sums of squared deviations, their
+// counts and the positions of their last samples. Their values are formed several at a time
+// when the batch is full or the call ends, and only then written out, so that no division or
+// square root holds up the windows that follow.
+template <class Lanes>
+class CompletedWindows {
+ public:
+  CompletedWindows(const NoiseValueForm& value, float shown, float* out)
+      : value_(value), shown_(shown), out_(out) {}
+
+  float shown() const { return shown_; }
+
+  void Add(double deviations, int32_t count, int32_t last) {
+    if (size_ == kBatch) Show(last);
+    sums_[size_] = deviations;
+    counts_[size_] = double(count);
+    lasts_[size_] = last;
+    ++size_;
+  }
+
+  // Writes the outputs up to end: each sample shows the last window completed at or before it.
+  void Show(int32_t end) {
+    if (value_.power) {
+      FormValues<true>();
+    } else {
+      FormValues<false>();
+    }
+    for (int32_t j = 0; j < size_; ++j) {
+      Fill(out_ + written_, lasts_[j] - written_, shown_);
+      shown_ = values_[j];
+      written_ = lasts_[j];
+    }
+    Fill(out_ + written_, end - written_, shown_);
+    written_ = end;
+    size_ = 0;
+  }
+
+ private:
+  static constexpr int32_t kBatch = 64;
+
+  template <bool kPower>
+  void FormValues() {
+    int32_t j = 0;
+    for (; j + Lanes::kWidth <= size_; j += Lanes::kWidth) {
+      Lanes::template Values<kPower>(sums_ + j, counts_ + j, value_.scale, values_ + j);
+    }
+    for (; j < size_; ++j) values_[j] = value_(sums_[j], int32_t(counts_[j]));
+  }
+
+  NoiseValueForm value_;
+  float shown_;
+  float* out_;
+  int32_t written_ = 0;
+  int32_t size_ = 0;
+  double sums_[kBatch];
+  double counts_[kBatch];
+  int32_t lasts_[kBatch];
+  float values_[kBatch];
+};
+
+template <class Lanes>
+void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindowState& kept,
+               const float* in, int32_t count, float* out) {
+  const BlockRing b = ring;
+  SamplingWindowState state = kept;
+  CompletedWindows<Lanes> completed(value, state.current, out);
+  int32_t stepsLeft = 0;
+  // A window completed inside the call, whose deviations are summed as the next samples take
+  // its slots; it is shown from its last sample on once they are.
+  bool pending = false;
+  for (int32_t k = 0; k < count;) {
+    const int32_t steps = std::min(count - k, b.n - state.position);
+    if (pending) {
+      state.deviations = TakeReadingWindow<Lanes>(b, state, in + k, steps, stepsLeft);
+      completed.Add(state.deviations, b.n, k - 1);
+    } else {
+      TakeSamples<Lanes>(b, state, in + k, steps, stepsLeft);
+    }
+    k += steps;
+    pending = state.position == b.n && k < count && state.filled == b.n && std::isfinite(state.sum);
+    if (pending) {
+      state.position = 0;
+    } else if (state.position == b.n) {
+      state.deviations = CompleteWindow(b, state);
+      completed.Add(state.deviations, state.filled, k - 1);
+    }
+  }
+  completed.Show(count);
+  state.current = completed.shown();
+  kept = state;
+}
+
+using PushBlockForm = void (*)(const BlockRing& b, const NoiseValueForm& value,
+                               SamplingWindowState& state, const float* in, int32_t count,
+                               float* out);
+
+// Each form is one function, with the steps of its lanes inlined.
+[[gnu::flatten]] void PushBlockSSE2(const BlockRing& b, const NoiseValueForm& value,
+                                    SamplingWindowState& state, const float* in, int32_t count,
+                                    float* out) {
+  PushBlock<TwoBlockLanes>(b, value, state, in, count, out);
+}
+
+#if RMSNOISE_AVX2_FORMS
+[[gnu::flatten]] RMSNOISE_AVX2 void PushBlockAVX2(const BlockRing& b, const NoiseValueForm& value,
+                                                  SamplingWindowState& state, const float* in,
+                                                  int32_t count, float* out) {
+  PushBlock<FourBlockLanes>(b, value, state, in, count, out);
+}
+#endif
+
 }  // namespace
 
 void SamplingBlockWindow::Push(const float* in, int32_t count, float* out) {
-  const BlockRing b{ring_, n_};
-  SamplingWindowState state = state_;
-  // A window completed inside the call, whose deviations are summed as the next samples take
-  // its slots; its value is written at its last sample once they are.
-  bool pending = false;
-  for (int32_t k = 0; k < count;) {
-    const int32_t steps = std::min(count - k, n_ - state.position);
-    if (pending) {
-      state.deviations = TakeReadingWindow(b, state, in + k, steps);
-      state.current = value_(state.deviations, n_);
-      out[k - 1] = state.current;
-    } else {
-      TakeSamples(b, state, in + k, steps);
-    }
-    std::fill_n(out + k, steps, state.current);
-    k += steps;
-    pending = state.position == n_ && k < count && state.filled == n_ && std::isfinite(state.sum);
-    if (pending) {
-      state.position = 0;
-    } else if (state.position == n_) {
-      state.deviations = CompleteWindow(b, state);
-      state.current = value_(state.deviations, state.filled);
-      out[k - 1] = state.current;
-    }
-  }
-  state_ = state;
+  static const PushBlockForm form = RMSNOISE_FORM_FOR_PROCESSOR(PushBlockSSE2, PushBlockAVX2);
+  form(BlockRing{ring_, n_}, value_, state_, in, count, out);
 }
 
 SamplingWindowState SamplingBlockWindow::state() const {
