@@ -310,15 +310,25 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
   // its slots; it is shown from its last sample on once they are.
   bool pending = false;
   for (int32_t k = 0; k < count;) {
-    const int32_t steps = std::min(count - k, b.n - state.position);
-    if (pending) {
-      state.deviations = TakeReadingWindow<Lanes>(b, state, in + k, steps, stepsLeft);
+    if (pending && count - k > b.n) {
+      // A whole window with samples after it, taken as the one before is read: the ring is
+      // full, so it is read in turn unless its sum is no longer finite.
+      state.deviations = TakeReadingWindow<Lanes>(b, state, in + k, b.n, stepsLeft);
       completed.Add(state.deviations, b.n, k - 1);
+      k += b.n;
+      pending = std::isfinite(state.sum);
     } else {
-      TakeSamples<Lanes>(b, state, in + k, steps, stepsLeft);
+      const int32_t steps = std::min(count - k, b.n - state.position);
+      if (pending) {
+        state.deviations = TakeReadingWindow<Lanes>(b, state, in + k, steps, stepsLeft);
+        completed.Add(state.deviations, b.n, k - 1);
+      } else {
+        TakeSamples<Lanes>(b, state, in + k, steps, stepsLeft);
+      }
+      k += steps;
+      pending =
+          state.position == b.n && k < count && state.filled == b.n && std::isfinite(state.sum);
     }
-    k += steps;
-    pending = state.position == b.n && k < count && state.filled == b.n && std::isfinite(state.sum);
     if (pending) {
       state.position = 0;
     } else if (state.position == b.n) {
