@@ -341,30 +341,27 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
   kept = state;
 }
 
-using PushBlockForm = void (*)(const BlockRing& b, const NoiseValueForm& value,
-                               SamplingWindowState& state, const float* in, int32_t count,
-                               float* out);
+}  // namespace
 
 // Each form is one function, with the steps of its lanes inlined.
-[[gnu::flatten]] void PushBlockSSE2(const BlockRing& b, const NoiseValueForm& value,
+[[gnu::flatten]] void PushBlockSSE2(float* ring, int32_t n, const NoiseValueForm& value,
                                     SamplingWindowState& state, const float* in, int32_t count,
                                     float* out) {
-  PushBlock<TwoBlockLanes>(b, value, state, in, count, out);
+  PushBlock<TwoBlockLanes>({ring, n}, value, state, in, count, out);
 }
 
 #if RMSNOISE_AVX2_FORMS
-[[gnu::flatten]] RMSNOISE_AVX2 void PushBlockAVX2(const BlockRing& b, const NoiseValueForm& value,
+[[gnu::flatten]] RMSNOISE_AVX2 void PushBlockAVX2(float* ring, int32_t n,
+                                                  const NoiseValueForm& value,
                                                   SamplingWindowState& state, const float* in,
                                                   int32_t count, float* out) {
-  PushBlock<FourBlockLanes>(b, value, state, in, count, out);
+  PushBlock<FourBlockLanes>({ring, n}, value, state, in, count, out);
 }
 #endif
 
-}  // namespace
-
 void SamplingBlockWindow::Push(const float* in, int32_t count, float* out) {
   static const PushBlockForm form = RMSNOISE_FORM_FOR_PROCESSOR(PushBlockSSE2, PushBlockAVX2);
-  form(BlockRing{ring_, n_}, value_, state_, in, count, out);
+  form(ring_, n_, value_, state_, in, count, out);
 }
 
 SamplingWindowState SamplingBlockWindow::state() const {

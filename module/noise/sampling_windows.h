@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "framework/vector_forms.h"
 #include "noise/noise_value.h"
 #include "noise/running_sum.h"
 
@@ -49,6 +50,19 @@ class SamplingMovingWindow {
   RunningSum deviations_;
   float current_;
 };
+
+// The steps of the block window over one call, in each instruction-set form: the running sum
+// several samples at a time where its forecasts hold, and the values of completed windows
+// several at a time. Every form gives the bits of the steps taken one at a time.
+using PushBlockForm = void (*)(float* ring, int32_t n, const NoiseValueForm& value,
+                               SamplingWindowState& state, const float* in, int32_t count,
+                               float* out);
+void PushBlockSSE2(float* ring, int32_t n, const NoiseValueForm& value, SamplingWindowState& state,
+                   const float* in, int32_t count, float* out);
+#if RMSNOISE_AVX2_FORMS
+void PushBlockAVX2(float* ring, int32_t n, const NoiseValueForm& value, SamplingWindowState& state,
+                   const float* in, int32_t count, float* out);
+#endif
 
 // Windows of n samples counted from the start of sampling: every sample shows the value of the
 // last window completed, 0.0 before the first. The running sum of the samples runs across

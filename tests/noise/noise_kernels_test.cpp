@@ -9,8 +9,10 @@
 #include <deque>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "noise/block_sampling_lanes.h"
 #include "noise/block_windows.h"
 #include "noise/moving_window.h"
 #include "noise/noise_value.h"
@@ -189,6 +191,40 @@ TEST(NoiseValue, RunsGiveTheBitsOfOneAtATime) {
   }
 }
 
+// The values of completed block windows several at a time: each lane has the bits that
+// NoiseValueForm gives its sum and count, whatever the scale.
+TEST(NoiseValue, BlockLanesGiveTheBitsOfTheValueForm) {
+  const double sums[] = {2.5,   0.0,  -0.0, -1e-300, 1e-310, 1e300,      kInf,
+                         -kInf, kNaN, 7.0,  -3.0,    1e-17,  123456.789, 0.25};
+  const double counts[] = {4, 1, 3, 1000, 4, 7, 4, 2, 5, 16383, 4, 9, 100, 3};
+  for (bool power : {false, true}) {
+    for (double scale : {1.0, 0.5, 1e10}) {
+      const NoiseValueForm value{power, scale};
+      float two[std::size(sums)];
+      for (size_t k = 0; k + 2 <= std::size(sums); k += 2) {
+        power ? TwoBlockLanes::Values<true>(sums + k, counts + k, scale, two + k)
+              : TwoBlockLanes::Values<false>(sums + k, counts + k, scale, two + k);
+      }
+      for (size_t k = 0; k < std::size(sums); ++k) {
+        ASSERT_TRUE(SameBits(two[k], value(sums[k], int32_t(counts[k]))))
+            << "two lanes, sum " << sums[k] << (power ? ", power" : "") << ", scale " << scale;
+      }
+#if RMSNOISE_AVX2_FORMS
+      if (!ProcessorRunsAVX2()) continue;
+      float four[std::size(sums)] = {};
+      for (size_t k = 0; k + 4 <= std::size(sums); k += 4) {
+        power ? FourBlockLanes::Values<true>(sums + k, counts + k, scale, four + k)
+              : FourBlockLanes::Values<false>(sums + k, counts + k, scale, four + k);
+      }
+      for (size_t k = 0; k < std::size(sums) / 4 * 4; ++k) {
+        ASSERT_TRUE(SameBits(four[k], value(sums[k], int32_t(counts[k]))))
+            << "four lanes, sum " << sums[k] << (power ? ", power" : "") << ", scale " << scale;
+      }
+#endif
+    }
+  }
+}
+
 // Whole block windows, several at a time, give each window the bits it gets alone.
 TEST(NoiseBlockWindows, GroupsGiveTheBitsOfOneWindowAtATime) {
   std::mt19937 random(4);
@@ -296,6 +332,114 @@ TEST_F(SamplingWindows, FiniteSamplesGiveTheSameBitsInAnyRuns) {
         const std::vector<float> out = Push(x, n, blockMode, power, runs);
         for (size_t t = 0; t < x.size(); ++t) {
           ASSERT_TRUE(SameBits(out[t], single[t])) << "runs of " << runs[0] << ", sample " << t;
+        }
+      }
+    }
+  }
+}
+
+// The block window's steps one at a time, as the forms must give them: the running sum
+// (x + sum) - old across windows, a sum that is not finite summed afresh when its window
+// completes, and every sample showing the last window completed.
+struct PlainBlockSteps {
+  std::vector<float> ring;
+  SamplingWindowState state;
+
+  void Push(const float* in, int32_t count, const NoiseValueForm& value, float* out) {
+    const int32_t n = int32_t(ring.size());
+    for (int32_t k = 0; k < count; ++k) {
+      const double old = ring[size_t(state.position)];
+      ring[size_t(state.position)] = in[k];
+      state.sum = (double(in[k]) + state.sum) - old;
+      state.filled = std::min(state.filled + 1, n);
+      if (++state.position == n) {
+        state.position = 0;
+        if (!std::isfinite(state.sum)) {
+          double fresh = 0.0;
+          for (float v : ring) fresh += double(v);
+          state.sum = fresh;
+        }
+        const double mean = state.sum / double(n);
+        double squares = 0.0;
+        for (float v : ring) {
+          const double d = double(v) - mean;
+          squares += d * d;
+        }
+        state.deviations = squares;
+        state.current = value(squares, n);
+      }
+      out[k] = state.current;
+    }
+  }
+};
+
+bool SameBits(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Every form against the plain steps, call by call: the outputs, and the sums the settings
+// record keeps. The data hold sums that round at many steps (where the forecasts of the running
+// sum miss), a level far above the noise, and NaN and infinities.
+TEST(SamplingBlockForms, EveryFormGivesThePlainStepsBits) {
+  std::vector<PushBlockForm> forms = {PushBlockSSE2};
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2()) forms.push_back(PushBlockAVX2);
+#endif
+  std::mt19937 random(8);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  struct Data {
+    const char* name;
+    std::vector<float> x;
+  };
+  std::vector<Data> data(4, {"", std::vector<float>(6000)});
+  data[0].name = "exact sums";
+  for (float& v : data[0].x) v = uniform(random);
+  data[1].name = "many magnitudes";
+  for (float& v : data[1].x) v = std::ldexp(uniform(random), exponent(random));
+  data[2].name = "a large level";
+  for (float& v : data[2].x) v = 3.0e7f + 4.0f * uniform(random);
+  data[3].name = "NaN and infinities";
+  data[3].x = data[0].x;
+  for (auto [at, v] : {std::pair{10, kNaN},
+                       {700, kInf},
+                       {701, -kInf},
+                       {2000, kInf},
+                       {2001, kInf},
+                       {4000, -kInf},
+                       {4500, kNaN}}) {
+    data[3].x[size_t(at)] = v;
+  }
+  const std::vector<std::vector<int32_t>> runs = {{1}, {3, 1000}, {4096}, {7, 300, 2}};
+  for (const Data& d : data) {
+    for (int32_t n : {1, 2, 3, 4, 5, 7, 64, 1000}) {
+      for (bool power : {false, true}) {
+        const NoiseValueForm value{power, 1.0};
+        for (PushBlockForm form : forms) {
+          for (const std::vector<int32_t>& lengths : runs) {
+            SCOPED_TRACE(std::string(d.name) + ", window " + std::to_string(n) +
+                         (power ? ", power" : "") + ", runs of " + std::to_string(lengths[0]));
+            PlainBlockSteps plain{std::vector<float>(size_t(n), 0.0f), {}};
+            std::vector<float> ring(size_t(n) + 1, 0.0f);
+            SamplingWindowState state;
+            std::vector<float> expected(d.x.size()), out(d.x.size(), -7.0f);
+            size_t at = 0;
+            for (size_t call = 0; at < d.x.size(); ++call) {
+              const int32_t count =
+                  int32_t(std::min(size_t(lengths[call % lengths.size()]), d.x.size() - at));
+              plain.Push(d.x.data() + at, count, value, expected.data() + at);
+              form(ring.data(), n, value, state, d.x.data() + at, count, out.data() + at);
+              at += size_t(count);
+              ASSERT_TRUE(SameBits(state.sum, plain.state.sum)) << "call " << call;
+              ASSERT_TRUE(SameBits(state.deviations, plain.state.deviations)) << "call " << call;
+              ASSERT_EQ(state.position, plain.state.position);
+              ASSERT_EQ(state.filled, plain.state.filled);
+            }
+            for (size_t t = 0; t < out.size(); ++t) {
+              ASSERT_TRUE(SameBits(out[t], expected[t])) << "sample " << t;
+            }
+          }
         }
       }
     }
