@@ -1,7 +1,5 @@
 #include "noise/moving_window.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -119,20 +117,6 @@ int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const Step
 }
 
 }  // namespace
-
-bool AllFinite(const float* x, int64_t count) {
-  // A float is NaN or infinite when its exponent bits are all set.
-  const __m128i exponent = _mm_set1_epi32(0x7F800000);
-  __m128i special = _mm_setzero_si128();
-  int64_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k));
-    special = _mm_or_si128(special, _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
-  }
-  bool finite = _mm_movemask_epi8(special) == 0;
-  for (; k < count; ++k) finite = finite && std::isfinite(x[k]);
-  return finite;
-}
 
 int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* entering, int64_t steps,
                      bool lookAtLeaving, double* means) {

@@ -65,9 +65,6 @@ struct StepSpans {
 int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* entering, int64_t steps,
                      bool lookAtLeaving, double* means);
 
-// Whether the count samples from x on are all finite, four at a time.
-bool AllFinite(const float* x, int64_t count);
-
 // Running steps over a run where every stream lies in the stretch and a term leaves at each
 // step: the counts stay, and the mean's division is made once. out[k] is the value of the sum of
 // squared deviations after step k, over deviations.count samples; sums is room for the steps'

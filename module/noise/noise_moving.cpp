@@ -18,6 +18,7 @@
 #include "abi/types.h"
 #include "framework/host_services.h"
 #include "framework/module_constants.h"
+#include "noise/finite_samples.h"
 #include "noise/moving_window.h"
 #include "noise/running_sum.h"
 #include "noise/stretch_stream.h"
@@ -178,11 +179,11 @@ class MovingWindows {
       // windows before it or entered in it. In a run no longer than a window nothing that
       // enters leaves; in a longer one whose entering samples are finite, what enters is
       // finite too (the squared deviation of finite floats from their finite mean cannot
-      // overflow a double). Such a run need not look at what leaves.
+      // overflow a double). Such a run need not look at what leaves. The samples are looked
+      // at a block at a time, and a run at a time in a block that holds a NaN or infinity.
       const bool unseen =
           std::isfinite(means_.sum.plain()) && std::isfinite(deviations_.sum.plain()) &&
-          (steps <= window_ ||
-           (AllFinite(spans.entering, steps) && AllFinite(spans.meanEntering, steps)));
+          (steps <= window_ || (Finite(entering_, steps) && Finite(meanEntering_, steps)));
       const NoiseValuesOver values(request_.value, deviations_.count);
       return StepsInside(means_, deviations_, spans, steps, !unseen, values, sums, output);
     }
@@ -190,6 +191,11 @@ class MovingWindows {
     const int64_t done = StepsAtEdges(means_, deviations_, spans, leaves, steps, sums, counts);
     for (int64_t k = 0; k < done; ++k) output[k] = request_.value(sums[k], counts[k]);
     return done;
+  }
+
+  // Whether the next steps samples of a stream inside the stretch are finite.
+  static bool Finite(StretchStream& stream, int64_t steps) {
+    return stream.BlockFinite() || AllFinite(stream.samples(), steps);
   }
 
   // The running step of position j by the slow path. A sum that a NaN or infinite value leaves

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "noise/finite_samples.h"
+
 bool StretchStream::Ready(SourceReader& reader, int64_t& steps) {
   samples_ = nullptr;
   if (position_ < relFirst_) {
@@ -19,4 +21,14 @@ bool StretchStream::Ready(SourceReader& reader, int64_t& steps) {
   samples_ = cursor_.SamplesFrom(p);
   steps = std::min({steps, int64_t(cursor_.endIndex()) - p, relLast_ - p + 1});
   return true;
+}
+
+bool StretchStream::BlockFinite() {
+  if (samples_ == nullptr) return false;
+  if (cursor_.block() != lookedAt_) {
+    lookedAt_ = cursor_.block();
+    const int32_t first = cursor_.firstIndex();
+    blockFinite_ = AllFinite(cursor_.SamplesFrom(first), int64_t(cursor_.endIndex()) - first);
+  }
+  return blockFinite_;
 }

@@ -21,6 +21,10 @@ class StretchStream {
   bool inside() const { return samples_ != nullptr; }
   const float* samples() const { return samples_; }
 
+  // Whether every sample of the block that holds the run readied is finite (false outside the
+  // stretch); looked at once for each block.
+  bool BlockFinite();
+
   int64_t position() const { return position_; }
   void Advance(int64_t steps) { position_ += steps; }
   // Moves forward to position.
@@ -32,6 +36,8 @@ class StretchStream {
   int64_t position_;
   const float* samples_ = nullptr;
   SourceCursor cursor_;
+  int16_t lookedAt_ = 0;  // the block BlockFinite looked at last
+  bool blockFinite_ = false;
 };
 
 // What SumSamples gathered: the sum, the number of samples in it, and whether every sample

@@ -14,6 +14,7 @@
 
 #include "noise/block_sampling_lanes.h"
 #include "noise/block_windows.h"
+#include "noise/finite_samples.h"
 #include "noise/moving_window.h"
 #include "noise/noise_value.h"
 #include "noise/running_sum.h"
