@@ -141,6 +141,15 @@ TEST_F(RecordingSinks, EdfChannelsWrittenByWorkersGiveTheBytesOfOneWriter) {
   }
 }
 
+// Written over a longer file, the output keeps nothing of it.
+TEST_F(RecordingSinks, AnEdfWrittenOverALongerFileHoldsItsOwnBytesAlone) {
+  const Recording small = Noise({{0, 2000}}, 500);
+  modhost::WriteRecording(small, OutputFormat::Edf, Path("fresh.edf"));
+  modhost::WriteRecording(Noise({{0, 200000}}, 500, 3), OutputFormat::Edf, Path("over.edf"));
+  modhost::WriteRecording(small, OutputFormat::Edf, Path("over.edf"));
+  EXPECT_EQ(Bytes("over.edf"), Bytes("fresh.edf"));
+}
+
 TEST_F(RecordingSinks, EdfPlusCOpensInEdflibAtEveryRateWithItsRateAndOnsets) {
   const struct {
     double rate;
