@@ -7,7 +7,7 @@
 #include "engine/abort_request.h"
 #include "io/edf_formats.h"
 #include "io/edf_header.h"
-#include "io/edf_scale.h"
+#include "io/edf_record_spans.h"
 #include "io/edf_timekeeping.h"
 #include "io/input_file.h"
 
@@ -15,8 +15,9 @@ namespace modhost {
 
 namespace {
 
-// The bytes read at once, and what one read costs beside its bytes: a slice of each record is
-// read by itself when skipping the rest of the record saves more than that.
+// The bytes read at once while the time-keeping annotations are gathered, and what one read
+// costs beside its bytes: the annotation of each record is read by itself when skipping the
+// rest of the record saves more than that.
 constexpr size_t kBufferBytes = size_t(1) << 20;
 constexpr int64_t kReadCostBytes = 4096;
 // Enough of a time-keeping annotation for its onset.
@@ -25,11 +26,9 @@ constexpr int64_t kOnsetBytes = 1024;
 class EdfSource : public RecordingSource {
  public:
   explicit EdfSource(const std::string& path)
-      : file_(path), header_(ReadEdfHeader(file_)), buffer_(kBufferBytes) {
+      : file_(path), header_(ReadEdfHeader(file_)), spans_(file_, header_) {
     notes_ = header_.notes;
     for (size_t s = 0; s < header_.signals.size(); ++s) {
-      starts_.push_back(offset_);
-      offset_ += int64_t(header_.signals[s].samplesPerRecord) * header_.bytesPerSample();
       const EdfSignal& signal = header_.signals[s];
       if (signal.annotations) continue;
       signalOf_.push_back(s);
@@ -55,14 +54,7 @@ class EdfSource : public RecordingSource {
                      std::to_string(first + int64_t(out.size())) + " lie outside stretch " +
                      std::to_string(stretch + 1) + " of channel " + std::to_string(channel + 1));
     }
-    const int64_t sliceBytes = perRecord * header_.bytesPerSample();
-    const bool bySlice = sliceBytes + kReadCostBytes < header_.recordBytes() ||
-                         header_.recordBytes() > int64_t(kBufferBytes);
-    if (bySlice) {
-      readBySlice(place.firstRecord, s, first, out);
-    } else {
-      readByRecords(place.firstRecord, s, first, out);
-    }
+    spans_.read(s, place.firstRecord, first, out);
   }
 
  private:
@@ -97,17 +89,18 @@ class EdfSource : public RecordingSource {
     const bool bySlice =
         slice + kReadCostBytes < recordBytes || recordBytes > int64_t(kBufferBytes);
     const int64_t batch = bySlice ? 1 : int64_t(kBufferBytes) / recordBytes;
+    std::vector<char> buffer(bySlice ? size_t(slice) : size_t(batch * recordBytes));
     for (int64_t r = 0; r < header_.recordCount; r += batch) {
       if (r % 4096 < batch) StopIfAborted();
       const int64_t records = std::min(batch, header_.recordCount - r);
-      const int64_t start = starts_[size_t(signal)];
+      const int64_t start = spans_.start(size_t(signal));
       if (bySlice) {
-        file_.readAt(recordAt(r) + start, {buffer_.data(), size_t(slice)});
+        file_.readAt(recordAt(r) + start, {buffer.data(), size_t(slice)});
       } else {
-        file_.readAt(recordAt(r), {buffer_.data(), size_t(records * recordBytes)});
+        file_.readAt(recordAt(r), {buffer.data(), size_t(records * recordBytes)});
       }
       for (int64_t i = 0; i < records; ++i) {
-        const char* list = buffer_.data() + (bySlice ? 0 : i * recordBytes + start);
+        const char* list = buffer.data() + (bySlice ? 0 : i * recordBytes + start);
         gatherer.add(r + i, RecordOnset(file_.path(), r + i, list, size_t(slice)));
       }
     }
@@ -123,58 +116,13 @@ class EdfSource : public RecordingSource {
     }
   }
 
-  // One read for each record's part of the channel.
-  void readBySlice(int64_t firstRecord, size_t s, int64_t first, std::span<float> out) {
-    const EdfSignal& signal = header_.signals[s];
-    const int width = header_.bytesPerSample();
-    const int64_t perRecord = signal.samplesPerRecord;
-    const int64_t most = int64_t(kBufferBytes) / width;
-    size_t done = 0;
-    while (done < out.size()) {
-      const int64_t at = first + int64_t(done);
-      const int64_t record = firstRecord + at / perRecord;
-      const int64_t within = at % perRecord;
-      const int64_t count = std::min({perRecord - within, int64_t(out.size() - done), most});
-      file_.readAt(recordAt(record) + starts_[s] + within * width,
-                   {buffer_.data(), size_t(count * width)});
-      DecodeSamples(buffer_.data(), size_t(count), width, signal.scale, out.data() + done);
-      done += size_t(count);
-    }
-  }
-
-  // Whole records read together, the channel's part of each decoded.
-  void readByRecords(int64_t firstRecord, size_t s, int64_t first, std::span<float> out) {
-    const EdfSignal& signal = header_.signals[s];
-    const int width = header_.bytesPerSample();
-    const int64_t perRecord = signal.samplesPerRecord;
-    const int64_t recordBytes = header_.recordBytes();
-    const int64_t batch = int64_t(kBufferBytes) / recordBytes;
-    size_t done = 0;
-    while (done < out.size()) {
-      const int64_t at = first + int64_t(done);
-      const int64_t record = firstRecord + at / perRecord;
-      const int64_t last = firstRecord + (first + int64_t(out.size()) - 1) / perRecord;
-      const int64_t records = std::min(batch, last - record + 1);
-      file_.readAt(recordAt(record), {buffer_.data(), size_t(records * recordBytes)});
-      for (int64_t r = 0; r < records && done < out.size(); ++r) {
-        const int64_t within = r == 0 ? at % perRecord : 0;
-        const int64_t count = std::min(perRecord - within, int64_t(out.size() - done));
-        DecodeSamples(buffer_.data() + r * recordBytes + starts_[s] + within * width, size_t(count),
-                      width, signal.scale, out.data() + done);
-        done += size_t(count);
-      }
-    }
-  }
-
   InputFile file_;
   EdfHeader header_;
   RecordingLayout layout_;
   std::vector<std::string> notes_;
   std::vector<size_t> signalOf_;  // the signal of each channel
-  std::vector<int64_t> starts_;   // where each signal's samples begin in a record
-  int64_t offset_ = 0;
   std::vector<EdfStretch> stretches_;
-  std::vector<char> buffer_;
+  EdfRecordSpans spans_;
 };
 
 }  // namespace

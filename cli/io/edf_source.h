@@ -1,6 +1,7 @@
 // EDF, EDF+ and BDF, BDF+ recordings (continuous or not) opened for reading by position. The
-// header and the time-keeping annotations are read when the file is opened; a channel's samples
-// are read record by record when asked for, and only that channel's bytes are decoded.
+// header and the time-keeping annotations are read when the file is opened; samples are read
+// when asked for, a span of records at a time for all the channels asked for so far, and only
+// the asked channel's bytes are decoded.
 #pragma once
 
 #include <memory>

@@ -162,6 +162,56 @@ TEST_F(EdfSource, EveryRangeReadsAsTheWholeRecordingHasIt) {
   EXPECT_THROW(source->read(1, 1, 19, beyond), modhost::CliError);
 }
 
+TEST_F(EdfSource, ChannelsReadInTurnPieceByPieceGiveEdflibsFloats) {
+  // The document reads a block of each channel in turn, and the next block for a moving
+  // window: one read serves several channels, and a channel first asked for late widens what
+  // is kept. A signal of more than 2 MiB per record is read by itself.
+  struct Case {
+    std::string name;
+    std::vector<int> perRecord;
+  };
+  const Case cases[] = {
+      {"small-and-large", {3000, 5, 800, 1}},
+      {"one-is-a-sliver", {20000, 3, 20000}},
+      {"huge-record", {3000, 5, 1100000}},
+  };
+  for (const Case& c : cases) {
+    TestEdf edf;
+    for (int n : c.perRecord) {
+      edf.signals.push_back(
+          {"S" + std::to_string(n), "uV", "-500", "500", "-32768", "32767", std::to_string(n)});
+    }
+    for (int r = 0; r < 4; ++r) {
+      std::string record;
+      for (size_t s = 0; s < c.perRecord.size(); ++s) {
+        record += Int16s(Digital(-32768, 32767, size_t(c.perRecord[s]), unsigned(r * 10 + s)));
+      }
+      edf.records.push_back(record);
+    }
+    WriteFile(c.name + ".edf", edf.bytes());
+    const auto expected = ReadThroughEdflib(Path(c.name + ".edf"));
+    ASSERT_EQ(expected.size(), c.perRecord.size()) << c.name;
+    const auto source = modhost::OpenRecording(Path(c.name + ".edf"), {});
+    constexpr int64_t kPieces = 7;
+    auto check = [&](size_t channel, int64_t piece) {
+      const int64_t total = int64_t(expected[channel].size());
+      const int64_t from = total * piece / kPieces;
+      const int64_t to = total * (piece + 1) / kPieces;
+      std::vector<float> got(size_t(to - from));
+      source->read(0, channel, from, got);
+      EXPECT_TRUE(SameBits(got, std::vector<float>(expected[channel].begin() + from,
+                                                   expected[channel].begin() + to)))
+          << c.name << " channel " << channel << " piece " << piece;
+    };
+    for (int64_t piece = 0; piece < kPieces; ++piece) {
+      for (size_t channel = 0; channel < c.perRecord.size(); ++channel) {
+        check(channel, piece);
+        if (piece + 1 < kPieces) check(channel, piece + 1);
+      }
+    }
+  }
+}
+
 TEST_F(EdfSource, DiscontinuousFilesKeepTheirScaleFromPhysicalMinimumBySteps) {
   TestEdf edf;
   edf.reserved = "EDF+D";
