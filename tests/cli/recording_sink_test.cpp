@@ -318,4 +318,27 @@ TEST_F(RecordingSinks, SamplesOutOfOrderAreRefusedAndAStopIsSeenInsideWriting) {
   }
 }
 
+TEST_F(RecordingSinks, AFailedWriteIsReportedWithTheDestinationNotTakenForSuccess) {
+  // The CSV rows are written by a thread of their own: its failure must still reach the
+  // caller.
+  const Recording r = Noise({{0, 700000}}, 1000, 3);
+  for (OutputFormat format : {OutputFormat::Csv, OutputFormat::Edf, OutputFormat::Wav}) {
+    try {
+      auto sink =
+          modhost::CreateRecordingSink(format, "/dev/full", "full.out", modhost::LayoutOf(r));
+      for (size_t s = 0; s < r.stretches.size(); ++s) {
+        const std::vector<std::span<const float>> channels(r.stretches[s].samples.begin(),
+                                                           r.stretches[s].samples.end());
+        sink->append(s, channels);
+      }
+      sink->finish();
+      ADD_FAILURE() << "a full disk was taken for success";
+    } catch (const modhost::CliError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("full.out"), std::string::npos) << message;
+      EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+    }
+  }
+}
+
 }  // namespace
