@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "cli_error.h"
+#include "commands/batch_inputs.h"
 #include "commands/outputs.h"
 #include "engine/workers.h"
 #include "io/output_paths.h"
@@ -139,88 +140,6 @@ FileResult DecodeResult(const std::string& encoded, std::string& printed) {
   return result;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool Readable(const fs::path& path) {
-  const std::string ext = Lower(path.extension().string());
-#ifdef MODHOST_NATIVE_FEATURES
-  return ext == ".edf" || ext == ".bdf" || ext == ".csv" || ext == ".wav";
-#else
-  return ext == ".csv";
-#endif
-}
-
-struct BatchInput {
-  fs::path path;
-  fs::path folder;  // under --output-dir: the folder it was found in, relative to the given one
-};
-
-// The recordings that the inputs name: files as given, and the recordings in folders (and in
-// their folders with --recursive), in order of name.
-std::vector<BatchInput> Expand(const ComputeRequest& request) {
-  // The output folder inside a folder given with --recursive is not searched, so that the
-  // outputs of a run are not taken as recordings by the next one.
-  struct stat outputDir {};
-  const bool outputDirExists = ::stat(request.outputDir.c_str(), &outputDir) == 0;
-  auto isOutputDir = [&](const fs::path& folder) {
-    struct stat status {};
-    return outputDirExists && ::stat(folder.c_str(), &status) == 0 &&
-           status.st_dev == outputDir.st_dev && status.st_ino == outputDir.st_ino;
-  };
-  std::vector<BatchInput> found;
-  for (const std::string& input : request.inputs) {
-    std::error_code failed;
-    if (!fs::is_directory(input, failed)) {
-      found.push_back({input, {}});
-      continue;
-    }
-    std::vector<BatchInput> inside;
-    auto take = [&](const fs::directory_entry& entry) {
-      if (entry.is_regular_file(failed) && Readable(entry.path())) {
-        fs::path folder = entry.path().parent_path().lexically_relative(input);
-        if (folder == ".") folder.clear();
-        inside.push_back({entry.path(), folder});
-      }
-    };
-    if (request.recursive) {
-      for (auto entry = fs::recursive_directory_iterator(input, failed);
-           entry != fs::recursive_directory_iterator(); ++entry) {
-        std::error_code unknown;
-        if (entry->is_directory(unknown) && isOutputDir(entry->path())) {
-          entry.disable_recursion_pending();
-        } else {
-          take(*entry);
-        }
-      }
-    } else {
-      for (const auto& entry : fs::directory_iterator(input, failed)) take(entry);
-    }
-    if (failed) throw CliError(input + ": cannot list the folder: " + failed.message());
-    std::sort(inside.begin(), inside.end(),
-              [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
-    found.insert(found.end(), inside.begin(), inside.end());
-  }
-  return found;
-}
-
-std::string Expanded(std::string pattern, const fs::path& input, const std::string& function) {
-  std::string ext = Lower(input.extension().string());
-  if (!ext.empty()) ext.erase(0, 1);
-  if (ext == "bdf") ext = "edf";  // modhost writes EDF
-  const std::pair<const char*, std::string> fields[] = {
-      {"{name}", input.stem().string()}, {"{function}", function}, {"{ext}", ext}};
-  for (const auto& [field, value] : fields) {
-    for (size_t at = pattern.find(field); at != std::string::npos; at = pattern.find(field, at)) {
-      pattern.replace(at, std::string(field).size(), value);
-      at += value.size();
-    }
-  }
-  return pattern;
-}
-
 // Whether every output exists and is newer than the input.
 bool UpToDate(const fs::path& input, const std::vector<std::string>& outputs) {
   std::error_code failed;
@@ -258,12 +177,16 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
     throw CliError("several recordings or a folder need --output-dir DIR for their outputs");
   }
   if (!request.picture.empty()) throw CliError("--picture draws one recording, not a batch");
-  const std::vector<BatchInput> inputs = Expand(request);
+  const BatchInputs found = FindBatchInputs(request);
+  const std::vector<BatchInput>& inputs = found.recordings;
+  if (found.leftOut > 0) {
+    context.out << "note: " << found.leftOut
+                << (found.leftOut == 1 ? " file found in the folders is"
+                                       : " files found in the folders are")
+                << " left out: this batch writes " << (found.leftOut == 1 ? "it" : "them")
+                << " from another recording\n";
+  }
   if (inputs.empty()) throw CliError("no recordings found in the folders given");
-  const std::vector<std::string> patterns =
-      request.namePatterns.empty() ? std::vector<std::string>{"{name}.{function}.{ext}"}
-                                   : request.namePatterns;
-  const std::string function = Lower(FunctionLabel(request.plan.choice.function));
   uint64_t totalWeight = 0;
   std::vector<uint64_t> weights;
   for (const BatchInput& input : inputs) {
@@ -281,11 +204,7 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
   for (size_t i = 0; i < inputs.size(); ++i) {
     ComputeRequest one = request;
     one.input = inputs[i].path.string();
-    one.outputs.clear();
-    const fs::path folder = fs::path(request.outputDir) / inputs[i].folder;
-    for (const std::string& pattern : patterns) {
-      one.outputs.push_back((folder / Expanded(pattern, inputs[i].path, function)).string());
-    }
+    one.outputs = inputs[i].outputs;
     results[i].file = one.input;
     if (!request.force && UpToDate(inputs[i].path, one.outputs)) {
       results[i].result = "skipped: its outputs are newer than it";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,27 @@ void CheckBatchFiles(const std::vector<std::string>& inputs,
       written.push_back({key, r, &output});
     }
   }
+}
+
+std::vector<bool> WrittenForAnother(const std::vector<std::string>& inputs,
+                                    const std::vector<std::vector<std::string>>& outputs) {
+  std::vector<std::pair<FileKey, size_t>> written;  // each output that exists, and whose it is
+  for (size_t r = 0; r < outputs.size(); ++r) {
+    for (const std::string& output : outputs[r]) {
+      struct stat status {};
+      if (::stat(output.c_str(), &status) == 0) {
+        written.push_back({FileKey{status.st_dev, status.st_ino, {}}, r});
+      }
+    }
+  }
+  std::vector<bool> result;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::optional<FileKey> key = KeyOf(inputs[i]);
+    result.push_back(key && std::any_of(written.begin(), written.end(), [&](const auto& w) {
+                       return w.first == *key && w.second != i;
+                     }));
+  }
+  return result;
 }
 
 }  // namespace modhost

@@ -22,4 +22,9 @@ void CheckDistinctFiles(const std::vector<std::string>& inputs,
 void CheckBatchFiles(const std::vector<std::string>& inputs,
                      const std::vector<std::vector<std::string>>& outputs);
 
+// For each of the batch's recordings, whether another recording's outputs name the same file
+// (by device and inode, however spelled): inputs[r] is written to outputs[r].
+std::vector<bool> WrittenForAnother(const std::vector<std::string>& inputs,
+                                    const std::vector<std::vector<std::string>>& outputs);
+
 }  // namespace modhost

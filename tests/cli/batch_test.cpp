@@ -184,6 +184,42 @@ TEST_F(Batch, AnOutputFolderInsideTheSearchedFolderIsNotSearched) {
   }
 }
 
+TEST_F(Batch, OutputsWrittenIntoTheSearchedFolderAreNotTakenForRecordingsNextTime) {
+  fs::create_directories(Path("in"));
+  WriteCsv("in/a.csv");
+  WriteCsv("in/b.csv");
+  // The output folder is the folder searched, named by another spelling.
+  const std::vector<std::string> args = {Path("in"), "--rate", "500", "--output-dir", Path("in/.")};
+  const std::vector<std::string> written = {"a.csv", "a.rms.csv", "b.csv", "b.rms.csv"};
+  ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+  EXPECT_EQ(Printed().find("left out"), std::string::npos) << Printed();
+  const auto made = fs::last_write_time(Path("in/a.rms.csv"));
+  for (const char* force : {"", "--force"}) {
+    SCOPED_TRACE(force);
+    std::vector<std::string> again = args;
+    if (*force) again.push_back(force);
+    ASSERT_EQ(Run(modhost::RunCompute, again), 0);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("note: 2 files found in the folders are left out: this batch writes "
+                           "them from another recording"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("a.rms.csv  "), std::string::npos) << "not a row of the table";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Path("in"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, written);
+  }
+  EXPECT_NE(fs::last_write_time(Path("in/a.rms.csv")), made) << "--force wrote it again";
+  // Named on the command line, an output of another recording is refused, not dropped.
+  const std::vector<std::string> named = {Path("in/a.rms.csv"), Path("in"), "--rate", "500",
+                                          "--output-dir",       Path("in")};
+  EXPECT_NE(Failure(modhost::RunCompute, named).find("is the input " + Path("in/a.rms.csv")),
+            std::string::npos);
+}
+
 TEST_F(Batch, AStoppedBatchSaysWhichOutputsItKept) {
   WriteCsv("a.csv");
   WriteCsv("b.csv");
