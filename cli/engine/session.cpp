@@ -33,6 +33,9 @@ std::string RateText(double rate) {
 // Sampling buffers longer than any default run, and not a power of two, so runs wrap at
 // every place.
 constexpr int32_t kSamplingBuffer = 1000;
+// The window of a channel whose settings keep the function's own.
+constexpr int16_t kNewChannelWindowChoice = kFirstWindowChoice;
+constexpr double kNewChannelCustomSeconds = 1.0;
 constexpr int32_t kLongestVaryingRun = 700;
 
 // The samples of one stretch of a recording, for the document: raw document channel c is
@@ -303,6 +306,7 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
   hostkit::Host& host = *host_;
   hostkit::Document& document = host.document();
   host.knobs().alignTrailing = plan_.choice.trailing;
+  if (plan_.choice.computedData) host.knobs().computedReach = computedReach();
   size_t total = 0;
   for (const auto& blocks : stretchBlocks_) total += blocks.size() * plan_.only.size();
   size_t done = 0;
@@ -353,6 +357,20 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
     throw ModuleFault(error.what());
   }
   progress_.advance("computing", total, total);
+}
+
+// The samples beyond a block that the windows of its outputs can read: a window of n samples
+// reaches at most 2n into the blocks around (block-wise windows shown trailing are one window
+// late). The window is the one the settings give, or that of a new channel when they keep it;
+// rounding is left room by one sample more.
+int32_t Session::computedReach() const {
+  const FunctionChoice& choice = plan_.choice;
+  const int16_t windowChoice = choice.windowChoice.value_or(
+      choice.windowSeconds ? kWindowChoiceCustom : kNewChannelWindowChoice);
+  const double seconds =
+      WindowSecondsFor(windowChoice, choice.windowSeconds.value_or(kNewChannelCustomSeconds));
+  const double samples = 2 * (std::ceil(seconds * rate_) + 1);
+  return int32_t(std::min<double>(samples, std::numeric_limits<int32_t>::max()));
 }
 
 void Session::sample(const RunLengths& runs, RecordingSink& out, bool withLoaded) {

@@ -91,6 +91,7 @@ class Session {
   void showInPlace(int16_t channel, int16_t block, std::span<float> stored);
   void checkContract();
   int64_t stretchLength(size_t s) const;
+  int32_t computedReach() const;
   // Reads the loaded channels of a loaded stretch, [first, first + length).
   std::vector<std::vector<float>> readLoaded(size_t s, int64_t first, int64_t length);
 

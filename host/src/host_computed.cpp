@@ -50,7 +50,31 @@ void Host::prepareReads(int16_t channel, int16_t block, bool withData) {
     if (preparing_.count(other)) continue;
     ensureAnswers(other, block);
     if (!withData) continue;
-    for (int16_t stretchBlock : document_.stretchBlocks(block)) ensureComputed(other, stretchBlock);
+    for (int16_t stretchBlock : document_.stretchBlocks(block)) {
+      if (withinReach(block, stretchBlock)) {
+        ensureComputed(other, stretchBlock);
+      } else {
+        forgetComputed(other, stretchBlock);
+      }
+    }
+  }
+}
+
+// Whether a window of a sample of `block` can reach into block `other` of its stretch.
+bool Host::withinReach(int16_t block, int16_t other) const {
+  const int32_t reach = knobs_.computedReach;
+  if (reach <= 0) return true;
+  const int64_t begin = document_.blockStart(block);
+  const int64_t end = begin + document_.blockLength(block);
+  const int64_t otherBegin = document_.blockStart(other);
+  const int64_t otherEnd = otherBegin + document_.blockLength(other);
+  return otherBegin < end + reach && otherEnd > begin - reach;
+}
+
+void Host::missedComputed(int16_t channel, int16_t block) {
+  if (knobs_.computedReach > 0 && document_.shown(channel) && !preparing_.count(channel) &&
+      document_.validBlock(block) && !beyondReach_) {
+    beyondReach_ = {channel, block};
   }
 }
 
@@ -78,6 +102,7 @@ Handle Host::ensureComputed(int16_t channel, int16_t block) {
                               0,
                               static_cast<int16_t>(length),
                               static_cast<uint8_t>(knobs_.alignTrailing ? 1 : 0)};
+    beyondReach_.reset();
     callChannel(channel, kSelComputeRecorded, params);
   } catch (...) {
     preparing_.erase(channel);
@@ -85,6 +110,15 @@ Handle Host::ensureComputed(int16_t channel, int16_t block) {
     throw;
   }
   preparing_.erase(channel);
+  if (beyondReach_) {
+    const auto [source, missed] = *beyondReach_;
+    beyondReach_.reset();
+    DisposeHandle(output);
+    throw HostError("channel " + std::to_string(channel) + " read the computed data of channel " +
+                    std::to_string(source) + " in block " + std::to_string(missed) +
+                    ", beyond the " + std::to_string(knobs_.computedReach) +
+                    " samples around block " + std::to_string(block) + " that were computed");
+  }
   // Settings that changed during the call make the output stale: it is not kept.
   if (generations_[channel] != generation) {
     outputSpares_.give(output);

@@ -179,30 +179,56 @@ TEST_F(ComputeCommand, AgreesWithTheModuleCalledThroughTheHost) {
 }
 
 TEST_F(ComputeCommand, ASourceThatShowsAFunctionIsReadAsItsComputedData) {
+  // One run that reads the source function's output against two runs, the first writing that
+  // output to a file. Blocks of 37 samples: the windows reach over several blocks, of which
+  // the source function computes only those around the block being computed.
   std::mt19937 random(11);
   std::uniform_real_distribution<float> sample(-3.0f, 3.0f);
-  std::vector<float> x(500);
+  std::vector<float> x(500), y(260);
   for (float& v : x) v = sample(random);
-  WriteCsvFile("in.csv", "x", {{x}});
-  const std::vector<std::string> settings = {"--rate", "500",    "--window",
-                                             "0.03",   "--mode", "moving"};
-  auto with = [&](std::vector<std::string> args) {
-    args.insert(args.end(), settings.begin(), settings.end());
-    return args;
+  for (float& v : y) v = sample(random);
+  WriteCsvFile("in.csv", "x", {{x}, {y}});
+  const struct {
+    const char *function, *sourceFunction, *title;
+    std::vector<std::string> settings;
+  } cases[] = {
+      {"noise", "rms", "Noise of RMS of x", {"--window", "0.2", "--mode", "moving"}},
+      {"rms", "noise", "RMS of Noise of x", {"--window", "0.2", "--mode", "block"}},
+      {"rms",
+       "rms",
+       "RMS of RMS of x",
+       {"--window", "0.3", "--mode", "block", "--align", "trailing"}},
+      {"noise",
+       "noise",
+       "Noise of Noise of x",
+       {"--window-choice", "3", "--mode", "moving", "--align", "trailing"}},
+      {"noise", "rms", "Noise of RMS of x", {"--mode", "block", "--align", "trailing"}},
   };
-  // Noise of the RMS channel, in one run and in two.
-  ASSERT_EQ(Run(RunCompute, with({Path("in.csv"), "--function", "noise", "--source-function", "rms",
-                                  "--data", "computed", "--output", Path("chained.csv")})),
-            0);
-  ASSERT_EQ(
-      Run(RunCompute, with({Path("in.csv"), "--function", "rms", "--output", Path("rms.csv")})), 0);
-  ASSERT_EQ(Run(RunCompute,
-                with({Path("rms.csv"), "--function", "noise", "--output", Path("twice.csv")})),
-            0);
-  const Recording chained = ReadCsv(Path("chained.csv"), 500);
-  const Recording twice = ReadCsv(Path("twice.csv"), 500);
-  EXPECT_EQ(chained.channels[0].label, "Noise of RMS of x");
-  EXPECT_EQ(chained.stretches[0].samples, twice.stretches[0].samples);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " of " + c.sourceFunction + " " + c.settings[1]);
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.end(), {"--rate", "500", "--block-length", "37"});
+      args.insert(args.end(), c.settings.begin(), c.settings.end());
+      return args;
+    };
+    ASSERT_EQ(Run(RunCompute,
+                  with({Path("in.csv"), "--function", c.function, "--source-function",
+                        c.sourceFunction, "--data", "computed", "--output", Path("chained.csv")})),
+              0);
+    ASSERT_EQ(Run(RunCompute, with({Path("in.csv"), "--function", c.sourceFunction, "--output",
+                                    Path("first.csv")})),
+              0);
+    ASSERT_EQ(Run(RunCompute, with({Path("first.csv"), "--function", c.function, "--output",
+                                    Path("twice.csv")})),
+              0);
+    const Recording chained = ReadCsv(Path("chained.csv"), 500);
+    const Recording twice = ReadCsv(Path("twice.csv"), 500);
+    EXPECT_EQ(chained.channels[0].label, c.title);
+    ASSERT_EQ(chained.stretches.size(), 2u);
+    for (size_t s = 0; s < 2; ++s) {
+      EXPECT_EQ(chained.stretches[s].samples, twice.stretches[s].samples) << "stretch " << s;
+    }
+  }
 }
 
 TEST_F(ComputeCommand, ChannelsOfDifferentRatesAreRefusedNamingEachRate) {

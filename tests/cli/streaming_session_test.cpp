@@ -210,36 +210,45 @@ size_t MappedBytes() {
 TEST_F(StreamingSession, ALongRecordingRunsInAnAddressSpaceFarSmallerThanItsSamples) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves address space of its own";
   // 32 M samples: 128 MB as floats, which a document holding the recording would need twice;
-  // the run gets 64 MB of address space beyond what the process has mapped.
+  // the run gets 64 MB of address space beyond what the process has mapped. Reading the
+  // computed data of a source function keeps only the source blocks around the one computed.
   const int64_t length = int64_t(32) << 20;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 3;
-    try {
-      EndlessSine source(length);
-      SessionPlan plan;
-      plan.modulePath = modhost::DefaultModulePath();
-      plan.sources = {0};
-      plan.choice.movingWindow = true;
-      plan.choice.windowSeconds = 0.1;
-      TestProgress quiet;
-      Session session(source, plan, quiet);
-      const rlimit limit{MappedBytes() + (size_t(64) << 20), RLIM_INFINITY};
-      setrlimit(RLIMIT_AS, &limit);
-      CountingSink sink;
-      session.computeRecorded(sink);
-      status = sink.samples == length ? 0 : 2;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s\n", error.what());
-      status = 1;
+  for (bool chained : {false, true}) {
+    SCOPED_TRACE(chained ? "computed data of RMS" : "raw data");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int status = 3;
+      try {
+        EndlessSine source(length);
+        SessionPlan plan;
+        plan.modulePath = modhost::DefaultModulePath();
+        plan.sources = {0};
+        plan.choice.movingWindow = true;
+        plan.choice.windowSeconds = 0.1;
+        if (chained) {
+          plan.choice.function = Function::Noise;
+          plan.choice.sourceFunction = Function::RMS;
+          plan.choice.computedData = true;
+        }
+        TestProgress quiet;
+        Session session(source, plan, quiet);
+        const rlimit limit{MappedBytes() + (size_t(64) << 20), RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        CountingSink sink;
+        session.computeRecorded(sink);
+        status = sink.samples == length ? 0 : 2;
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        status = 1;
+      }
+      _exit(status);
     }
-    _exit(status);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the run was killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

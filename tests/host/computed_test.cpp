@@ -21,6 +21,9 @@ int16_t Source(Handle settings) {
   return source;
 }
 
+// A further block of its source's computed data that the fake reads besides its own; 0: none.
+int16_t gAlsoReads = 0;
+
 intptr_t ChainBehaviour(Function function, int32_t selector, SelectorParams* params,
                         const HostServiceTable* t) {
   DocumentRef doc = selector > kSelNewSettings ? Service<kHostGetDocument>(t)(1) : nullptr;
@@ -44,6 +47,9 @@ intptr_t ChainBehaviour(Function function, int32_t selector, SelectorParams* par
           out[i] = reinterpret_cast<const float*>(*raw)[i] + 1000;
         Service<kHostReleaseRawData>(t)(doc, 1, p.block);
         return 0;
+      }
+      if (gAlsoReads && Service<kHostGetComputedData>(t)(doc, source, gAlsoReads)) {
+        Service<kHostReleaseComputedData>(t)(doc, source, gAlsoReads);
       }
       Handle data = Service<kHostGetComputedData>(t)(doc, source, p.block);
       for (int i = p.start; i < p.end; ++i) {
@@ -142,6 +148,33 @@ TEST_F(ComputedTest, DocumentChangesDropEveryCache) {
   host_->document().setScaling(1, 4, hostkit::MakeScaling(0, 2, "V"));
   host_->computed(2, 4);
   EXPECT_EQ(computeCalls(), (Calls{{2, 4}, {2, 4}}));
+}
+
+TEST_F(ComputedTest, AReachComputesOnlyTheSourceBlocksAroundAndLetsTheOthersGo) {
+  host_->applySetting(3, kSetSource, int16_t{2});
+  host_->knobs().computedReach = 1;
+  calls_.clear();
+  EXPECT_THAT(host_->computed(3, 1), ElementsAre(2002, 2004));
+  EXPECT_EQ(computeCalls(), (Calls{{2, 1}, {2, 2}, {3, 1}})) << "block 3 is beyond one sample";
+  EXPECT_THAT(host_->computed(3, 3), ElementsAre(2010, 2012));
+  EXPECT_EQ(computeCalls(), (Calls{{2, 3}, {3, 3}})) << "block 2 was kept";
+  EXPECT_EQ(host_->cachedOutput(2, 1), nullptr) << "block 1 was let go";
+
+  // A call that reads beyond the reach fails instead of computing without the data.
+  gAlsoReads = 3;
+  host_->applySetting(3, kSetSource, int16_t{2});
+  try {
+    host_->computed(3, 1);
+    ADD_FAILURE() << "a read beyond the reach was taken";
+  } catch (const hostkit::HostError& error) {
+    EXPECT_STREQ(error.what(),
+                 "channel 3 read the computed data of channel 2 in block 3, beyond the 1 samples "
+                 "around block 1 that were computed");
+  }
+  gAlsoReads = 0;
+  host_->knobs().computedReach = 0;
+  calls_.clear();
+  EXPECT_THAT(host_->computed(3, 1), ElementsAre(2002, 2004));
 }
 
 }  // namespace

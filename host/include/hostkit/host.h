@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/entry.h"
@@ -56,6 +57,11 @@ struct HostKnobs {
   std::set<int16_t> refusedDialogs;  // HostLoadDialog answers null for these resource IDs
   ProgressCallback progress;
   OnBreach onBreach = OnBreach::Collect;  // a host starts with OnBreachFromEnvironment()
+  // Samples before and after a block that a channel's windows reach into the computed data
+  // it reads: only the blocks of the source within that reach are computed for the block,
+  // and the others are let go, so that memory does not grow with the stretch. 0: every block
+  // of the stretch. A call that reads beyond it fails with HostError.
+  int32_t computedReach = 0;
 };
 
 // The answers of a function channel for one block, got before the calls that need them.
@@ -161,6 +167,8 @@ class Host {
   // Computed data of a function channel got before the call; null when there are none.
   Handle cachedOutput(int16_t channel, int16_t block) const;
   const FunctionAnswers* cachedAnswers(int16_t channel, int16_t block) const;
+  // The running call asked for computed data that cachedOutput lacked.
+  void missedComputed(int16_t channel, int16_t block);
   // The resource bracket of HostBegin/EndExtensionResources.
   void beginExtensionResources(int32_t extensionRef);
   void endExtensionResources(int32_t extensionRef);
@@ -183,6 +191,7 @@ class Host {
   void dropStaleCaches();
   void invalidate(int16_t channel);
   void prepareReads(int16_t channel, int16_t block, bool withData);
+  bool withinReach(int16_t block, int16_t other) const;
   Handle ensureComputed(int16_t channel, int16_t block);
   const FunctionAnswers* ensureAnswers(int16_t channel, int16_t block);
   FunctionAnswers askAnswers(int16_t channel, int16_t block);
@@ -215,6 +224,8 @@ class Host {
   std::map<int16_t, FunctionCache> caches_;
   std::map<int16_t, uint64_t> generations_;  // counts the invalidations of each channel
   std::set<int16_t> preparing_;
+  // Computed data (channel, block) left out by computedReach that a call asked for.
+  std::optional<std::pair<int16_t, int16_t>> beyondReach_;
   uint64_t cachedRevision_ = 0;
 };
 

@@ -89,6 +89,7 @@ Handle HostGetComputedData(DocumentRef doc, int32_t channel, int32_t block) {
   Handle data = FetchFails(call)           ? nullptr
                 : call.document().shown(c) ? call.host().cachedOutput(c, b)
                                            : call.document().rawData(c, b);
+  if (data == nullptr && call.document().shown(c)) call.host().missedComputed(c, b);
   call.checks().gotData(DataKind::Computed, c, b, data);
   return data;
 }
