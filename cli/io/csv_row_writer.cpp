@@ -32,8 +32,7 @@ char* FormatRows(const float* values, size_t width, size_t first, size_t end, ch
 
 CsvRowWriter::CsvRowWriter(OutputStream& out)
     : out_(out),
-      threads_(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads)),
-      thread_(&CsvRowWriter::run, this) {}
+      threads_(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads)) {}
 
 CsvRowWriter::~CsvRowWriter() {
   {
@@ -42,10 +41,13 @@ CsvRowWriter::~CsvRowWriter() {
     hasWaiting_ = false;
   }
   changed_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void CsvRowWriter::write(CsvPiece& piece) {
+  // The thread begins with the first piece: worker processes are forked before any, and a
+  // process must not fork while a thread of its own may hold a lock.
+  if (!thread_.joinable()) thread_ = std::thread(&CsvRowWriter::run, this);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !hasWaiting_ || failure_; });
   if (failure_) std::rethrow_exception(failure_);

@@ -1,8 +1,8 @@
-// The rows of a CSV file formatted and written by a thread of their own, so that the caller
-// goes on computing meanwhile. Pieces are written in the order given; a large one is formatted
-// by several threads, each its own rows, and written in order, so the bytes are those of one
-// thread. A failure of the thread (a write, a stop asked for by the user) is thrown by the
-// caller's next call.
+// The rows of a CSV file formatted and written by a thread of their own, begun with the first
+// piece, so that the caller goes on computing meanwhile. Pieces are written in the order
+// given; a large one is formatted by several threads, each its own rows, and written in order,
+// so the bytes are those of one thread. A failure of the thread (a write, a stop asked for by
+// the user) is thrown by the caller's next call.
 #pragma once
 
 #include <condition_variable>
