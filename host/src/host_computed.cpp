@@ -113,7 +113,7 @@ Handle Host::ensureComputed(int16_t channel, int16_t block) {
   if (beyondReach_) {
     const auto [source, missed] = *beyondReach_;
     beyondReach_.reset();
-    DisposeHandle(output);
+    outputSpares_.give(output);
     throw HostError("channel " + std::to_string(channel) + " read the computed data of channel " +
                     std::to_string(source) + " in block " + std::to_string(missed) +
                     ", beyond the " + std::to_string(knobs_.computedReach) +
