@@ -6,8 +6,8 @@
   memory the call takes beyond its input and output, in copies of the input (target: at most
   one, none for float32 C-contiguous input);
 - rmsnoise.dask.compute_many over 16 one-hour recordings on a LocalCluster of 8 worker
-  processes against one worker (target: 5x on a warmed cluster), with the cluster's start, the
-  first call and the close shown apart.
+  processes against one worker (target: 5x on a warmed cluster), beside the first call on a
+  started cluster and a call without a client, which starts and closes a cluster of its own.
 
 Usage: PYTHONPATH=build/native/python /usr/bin/python3 bench/python_bench.py
        [--skip-dask | --only-dask]
@@ -115,28 +115,28 @@ def seconds_of(work):
 
 
 def dask_round(paths, output_dir, workers):
-    """compute_many on a LocalCluster started for the round: the seconds of the start, of a
-    first call (each worker imports rmsnoise and loads the module), of a second call on the
-    warmed cluster and of the close, the median task and how busy the workers were in the
-    second call (their tasks' seconds over workers x its seconds)."""
+    """compute_many with workers worker processes: the seconds of a call without a client (it
+    starts its cluster and closes it), of a first call on a LocalCluster started beforehand
+    (each worker imports rmsnoise and loads the module) and of a second call on it, the median
+    task and how busy the workers were in the second call (their tasks' seconds over workers
+    x its seconds)."""
     from distributed import Client, LocalCluster
 
     import rmsnoise.dask
 
-    def call(client):
-        table = rmsnoise.dask.compute_many(paths, output_dir, client, source=[1, 2],
+    def call(**cluster):
+        table = rmsnoise.dask.compute_many(paths, output_dir, **cluster, source=[1, 2],
                                            mode="moving", window=0.1)
         assert table["error"].isna().all(), table["error"]
         return table
 
-    start, cluster = seconds_of(lambda: LocalCluster(
-        n_workers=workers, processes=True, threads_per_worker=1, dashboard_address=None))
-    client = Client(cluster)
-    first, _ = seconds_of(lambda: call(client))
-    warm, table = seconds_of(lambda: call(client))
-    close, _ = seconds_of(lambda: (client.close(), cluster.close()))
-    return {"start": start, "first": first, "warm": warm, "close": close,
-            "task": table["seconds"].median(), "busy": table["seconds"].sum() / (workers * warm)}
+    cold, _ = seconds_of(lambda: call(workers=workers))
+    with LocalCluster(n_workers=workers, processes=True, threads_per_worker=1,
+                      dashboard_address=None) as cluster, Client(cluster) as client:
+        first, _ = seconds_of(lambda: call(client=client))
+        warm, table = seconds_of(lambda: call(client=client))
+    return {"cold": cold, "first": first, "warm": warm, "task": table["seconds"].median(),
+            "busy": table["seconds"].sum() / (workers * warm)}
 
 
 def dask(rounds=3):
@@ -146,8 +146,8 @@ def dask(rounds=3):
         paths = studies(directory)
         load = " ".join(f"{x:.1f}" for x in os.getloadavg())
         print(f"compute_many over 16 one-hour recordings (2 channels at 1000 Hz, EDF), RMS moving "
-              f"0.1 s; medians of {rounds} rounds, each on a LocalCluster started for it (load "
-              f"average {load} on {os.cpu_count()} cores):")
+              f"0.1 s; medians of {rounds} rounds (load average {load} on {os.cpu_count()} "
+              f"cores):")
         figures = {1: [], 8: []}
         for _ in range(rounds):
             for workers in figures:
@@ -155,16 +155,20 @@ def dask(rounds=3):
                                                    workers))
         median = {w: {k: statistics.median(r[k] for r in runs) for k in runs[0]}
                   for w, runs in figures.items()}
-        print("             start   first call   warm call   close   task (warm)   busy (warm)")
+        print("             without a client   first call   warm call   task (warm)   "
+              "busy (warm)")
         for workers, m in median.items():
-            print(f"  {workers} worker{'s' if workers > 1 else ' '}  {m['start']:5.2f} s  "
-                  f"{m['first']:8.2f} s  {m['warm']:8.2f} s  {m['close']:4.2f} s  "
-                  f"{m['task']:9.3f} s  {m['busy']:10.0%}")
+            print(f"  {workers} worker{'s' if workers > 1 else ' '}  {m['cold']:12.2f} s  "
+                  f"{m['first']:9.2f} s  {m['warm']:8.2f} s  {m['task']:9.3f} s  "
+                  f"{m['busy']:10.0%}")
+        print(f"  (without a client: the call starts its cluster and closes it; the process's "
+              f"first such call, {figures[1][0]['cold']:.2f} s, also started the fork server. "
+              f"First and warm call: on a LocalCluster started beforehand, its first call and "
+              f"the next)")
         one, eight = median[1], median[8]
-        cold = {w: m["start"] + m["first"] + m["close"] for w, m in median.items()}
-        print(f"  8 workers against one: {one['warm'] / eight['warm']:.1f}x warm (a started "
-              f"cluster whose workers have run a call), {one['first'] / eight['first']:.1f}x "
-              f"first call, {cold[1] / cold[8]:.1f}x cold (start, first call and close)")
+        print(f"  8 workers against one: {one['warm'] / eight['warm']:.1f}x warm, "
+              f"{one['first'] / eight['first']:.1f}x first call, "
+              f"{one['cold'] / eight['cold']:.1f}x without a client")
         load = " ".join(f"{x:.1f}" for x in os.getloadavg())
         print(f"  load average after: {load}")
 

@@ -49,16 +49,17 @@ def compute_one(path, output, settings):
     return row
 
 
-def compute_many(paths, output_dir, client=None, *, suffix=None, **settings):
+def compute_many(paths, output_dir, client=None, *, suffix=None, workers=None, **settings):
     """rmsnoise.compute of every recording in paths on a ``dask.distributed`` client, one task
     per recording, each output written into output_dir (see ``output_path``; suffix picks the
     format). settings: the keyword arguments of ``rmsnoise.compute`` (source, function, window,
     mode, ...), the same for every recording.
 
-    client: a ``distributed.Client``; None starts a ``LocalCluster`` of one single-threaded
-    worker process per core for the call. For machines of their own, start ``dask-scheduler``
-    on one and ``dask-worker ADDRESS`` on each, and pass ``Client(ADDRESS)``; every worker needs
-    rmsnoise importable and the paths readable.
+    client: a ``distributed.Client``; None starts a ``LocalCluster`` of single-threaded worker
+    processes for the call, ``workers`` of them (default: one per core, no more than there are
+    recordings), forked from a server process that has imported Dask once. For machines of their
+    own, start ``dask-scheduler`` on one and ``dask-worker ADDRESS`` on each, and pass
+    ``Client(ADDRESS)``; every worker needs rmsnoise importable and the paths readable.
 
     Answers a pandas DataFrame, one row per recording in the order given: file, output,
     channels, samples (per channel), seconds (of its task), error (None, or the failure's type
@@ -67,17 +68,23 @@ def compute_many(paths, output_dir, client=None, *, suffix=None, **settings):
     paths = [os.fspath(p) for p in paths]
     if "output" in settings:
         raise TypeError("compute_many names the outputs itself; give output_dir (and suffix)")
+    if workers is not None and client is not None:
+        raise TypeError("workers sizes the cluster compute_many starts; a client brings its own")
+    if workers is not None and (not isinstance(workers, int) or workers < 1):
+        raise ValueError(f"workers must be a whole number of at least 1, not {workers!r}")
     outputs = [output_path(p, output_dir, suffix) for p in paths]
     clashes = sorted(o for o, n in collections.Counter(outputs).items() if n > 1)
     if clashes:
         raise ValueError("two recordings would write the same output: " + ", ".join(clashes))
     os.makedirs(output_dir, exist_ok=True)
+    if not paths:
+        return pd.DataFrame([], columns=COLUMNS)
 
     own = client is None
     if own:
-        from distributed import Client, LocalCluster
+        from distributed import Client
 
-        cluster = LocalCluster(processes=True, threads_per_worker=1)
+        cluster = _local_cluster(workers or min(_cores(), len(paths)))
         client = Client(cluster)
     try:
         futures = client.map(compute_one, paths, outputs, settings=settings, pure=False)
@@ -87,3 +94,23 @@ def compute_many(paths, output_dir, client=None, *, suffix=None, **settings):
             client.close()
             cluster.close()
     return pd.DataFrame(rows, columns=COLUMNS)
+
+
+def _cores():
+    from dask.system import CPU_COUNT
+
+    return CPU_COUNT
+
+
+def _local_cluster(workers):
+    """A LocalCluster of single-threaded worker processes. Where the platform has it, the
+    workers are forked from a server process that imported Dask once, which starts and stops
+    them several times faster than an interpreter started afresh for each."""
+    import multiprocessing
+
+    import dask
+    from distributed import LocalCluster
+
+    method = "forkserver" if "forkserver" in multiprocessing.get_all_start_methods() else "spawn"
+    with dask.config.set({"distributed.worker.multiprocessing-method": method}):
+        return LocalCluster(n_workers=workers, processes=True, threads_per_worker=1)

@@ -1,15 +1,29 @@
 """Many recordings on a Dask cluster of worker processes: outputs identical to modhost's, and a
-damaged recording reported in its row while the others are done."""
+damaged recording reported in its row while the others are done, on a client's cluster and on
+the cluster compute_many starts itself."""
 
 import distributed
 import numpy as np
+import pytest
 
 import rmsnoise
 import rmsnoise.dask
 from conftest import recording_of, run_modhost
 
 
-def test_compute_many_on_a_local_cluster(tmp_path):
+def on_a_client(paths, output_dir, **settings):
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        return rmsnoise.dask.compute_many(paths, output_dir, client, **settings)
+
+
+def on_its_own_cluster(paths, output_dir, **settings):
+    return rmsnoise.dask.compute_many(paths, output_dir, workers=2, **settings)
+
+
+@pytest.mark.parametrize("compute_many", [on_a_client, on_its_own_cluster])
+def test_compute_many_on_a_local_cluster(tmp_path, compute_many):
     rng = np.random.default_rng(11)
     inputs = tmp_path / "in"
     inputs.mkdir()
@@ -25,10 +39,7 @@ def test_compute_many_on_a_local_cluster(tmp_path):
     paths.insert(2, damaged)
 
     settings = dict(source=[1, 2], function="noise", mode="moving", window=0.05, rate=100)
-    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1,
-                                  dashboard_address=None) as cluster, \
-            distributed.Client(cluster) as client:
-        table = rmsnoise.dask.compute_many(paths, tmp_path / "out", client, **settings)
+    table = compute_many(paths, tmp_path / "out", **settings)
 
     assert table["file"].tolist() == [str(p) for p in paths]
     failed = table[table["error"].notna()]
