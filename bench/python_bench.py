@@ -15,6 +15,7 @@ Usage: PYTHONPATH=build/native/python /usr/bin/python3 bench/python_bench.py
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -139,9 +140,26 @@ def dask_round(paths, output_dir, workers):
             "busy": table["seconds"].sum() / (workers * warm)}
 
 
-def dask(rounds=3):
-    import statistics
+def pool_round(paths, output_dir, workers):
+    """The same tasks on a plain process pool, without Dask: the seconds of a second call and
+    its median task, what the machine gives for workers processes computing at once."""
+    import concurrent.futures
+    import multiprocessing
 
+    import rmsnoise.dask
+
+    outputs = [rmsnoise.dask.output_path(p, output_dir) for p in paths]
+    settings = dict(source=[1, 2], mode="moving", window=0.1)
+    context = multiprocessing.get_context("forkserver")
+    with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context) as pool:
+        list(pool.map(rmsnoise.dask.compute_one, paths, outputs, [settings] * len(paths)))
+        warm, rows = seconds_of(lambda: list(pool.map(
+            rmsnoise.dask.compute_one, paths, outputs, [settings] * len(paths))))
+    assert all(r["error"] is None for r in rows), rows
+    return {"pool": warm, "pool task": statistics.median(r["seconds"] for r in rows)}
+
+
+def dask(rounds=3):
     with tempfile.TemporaryDirectory() as directory:
         paths = studies(directory)
         load = " ".join(f"{x:.1f}" for x in os.getloadavg())
@@ -151,8 +169,9 @@ def dask(rounds=3):
         figures = {1: [], 8: []}
         for _ in range(rounds):
             for workers in figures:
-                figures[workers].append(dask_round(paths, os.path.join(directory, "out"),
-                                                   workers))
+                output_dir = os.path.join(directory, "out")
+                figures[workers].append(dask_round(paths, output_dir, workers)
+                                        | pool_round(paths, output_dir, workers))
         median = {w: {k: statistics.median(r[k] for r in runs) for k in runs[0]}
                   for w, runs in figures.items()}
         print("             without a client   first call   warm call   task (warm)   "
@@ -165,6 +184,9 @@ def dask(rounds=3):
               f"first such call, {figures[1][0]['cold']:.2f} s, also started the fork server. "
               f"First and warm call: on a LocalCluster started beforehand, its first call and "
               f"the next)")
+        for workers, m in median.items():
+            print(f"  the same tasks on {workers} plain process{'es' if workers > 1 else ''} "
+                  f"without Dask, warm: {m['pool']:.2f} s, task {m['pool task']:.3f} s")
         one, eight = median[1], median[8]
         print(f"  8 workers against one: {one['warm'] / eight['warm']:.1f}x warm, "
               f"{one['first'] / eight['first']:.1f}x first call, "
