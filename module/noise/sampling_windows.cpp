@@ -135,7 +135,7 @@ namespace {
 
 // Samples stepped one at a time after a forecast of the sum misses, before the lanes are tried
 // again: data whose sums round unlike the forecasts cost one missed vector in so many samples.
-constexpr int32_t kStepsAfterMiss = 64;
+constexpr int32_t kStepsAfterMiss = 256;
 
 // The block window's steps, on a copy of its state that the compiler can keep in registers:
 // the stores to the ring and the outputs cannot change a local.
