@@ -137,8 +137,9 @@ namespace {
 // again: data whose sums round unlike the forecasts cost one missed vector in so many samples.
 constexpr int32_t kStepsAfterMiss = 256;
 
-// The block window's steps, on a copy of its state that the compiler can keep in registers:
-// the stores to the ring and the outputs cannot change a local.
+// The block window's ring and its length. The steps work on a copy of the window's state that
+// the compiler can keep in registers: the stores to the ring and the outputs cannot change a
+// local.
 struct BlockRing {
   float* ring;
   int32_t n;
