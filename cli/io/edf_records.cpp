@@ -106,6 +106,19 @@ class RecordWriter {
 
 }  // namespace
 
+int64_t EdfRecordFrame(const EdfFilePlan& plan, int64_t record) {
+  int64_t before = 0;
+  for (size_t s = 0; s < plan.lengths.size(); ++s) {
+    const int64_t records = plan.records.recordsFor(plan.lengths[s]);
+    if (record < plan.firstRecord[s] + records) {
+      return before + std::min(plan.lengths[s],
+                               (record - plan.firstRecord[s]) * plan.records.samplesPerRecord);
+    }
+    before += plan.lengths[s];
+  }
+  return before;
+}
+
 void WriteEdfRecords(const EdfFilePlan& plan, const std::vector<EdfSignalPlan>& signals,
                      const std::vector<EdfSpool>& spools, int64_t first, int64_t end,
                      PlacedFile& file) {

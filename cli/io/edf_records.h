@@ -22,6 +22,10 @@ struct EdfSpool {
   uint64_t first = 0;
 };
 
+// The frame, counted over all stretches, where record `record` of the planned file begins (the
+// number of frames for the record count).
+int64_t EdfRecordFrame(const EdfFilePlan& plan, int64_t record);
+
 // Writes records [first, end) of the planned file into `file`, encoded by `signals` (the
 // file's, their ranges set), their samples read from `spools` (which hold every channel).
 void WriteEdfRecords(const EdfFilePlan& plan, const std::vector<EdfSignalPlan>& signals,

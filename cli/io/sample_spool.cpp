@@ -1,5 +1,6 @@
 #include "io/sample_spool.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,16 @@ void SampleSpool::read(uint64_t first, std::span<float> out) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail(n < 0 ? errno : EIO);
     at += size_t(n);
+  }
+}
+
+void SampleSpool::release(uint64_t first, uint64_t count) {
+  const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+  const uint64_t begin = (first * sizeof(float) + page - 1) / page * page;
+  const uint64_t end = (first + count) * sizeof(float) / page * page;
+  // Only a saving: a file system that cannot punch holes keeps the pages until the spool closes.
+  if (begin < end) {
+    fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(begin), off_t(end - begin));
   }
 }
 

@@ -30,6 +30,9 @@ class SampleSpool {
   void flush();
   // Floats [first, first + out.size()) of the file.
   void read(uint64_t first, std::span<float> out);
+  // Gives back the room of floats [first, first + count), which nobody reads again, so that
+  // closing the spool has less to free: the whole pages among them, where the file system can.
+  void release(uint64_t first, uint64_t count);
 
  private:
   void drain();
