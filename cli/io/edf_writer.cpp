@@ -22,6 +22,9 @@ namespace modhost {
 
 namespace {
 
+// Spool files open at once beyond which the workers of another output share one.
+constexpr size_t kMostSpools = 64;
+
 // Each channel's lowest and highest sample, as a summary.
 std::string ExtremesText(const EdfColumns& columns) {
   std::string text;
@@ -127,16 +130,26 @@ class EdfSink : public RecordingSink {
 
   bool shareWriting(const std::vector<ChannelRange>& ranges) override {
     columns_.reset();
-    // The spool is made before the workers start, so every worker's copy of it reads what the
-    // others wrote: each worker's channels have a part of it, as many chunks as the frames
-    // need.
-    int64_t frames = 0;
-    for (int64_t length : plan_.lengths) frames += length;
-    const uint64_t chunks = (uint64_t(frames) + kEdfChunkFrames - 1) / kEdfChunkFrames;
-    uint64_t first = 0;
-    for (const ChannelRange& range : ranges) {
-      shared_.push_back({range, &*spool_, first});
-      first += chunks * kEdfChunkFrames * range.count;
+    // The spools are made before the workers start, so that every worker's copy of them reads
+    // what the others wrote. Each worker has a spool file of its own, so that their writes do
+    // not wait for each other; when that many files would be open (many outputs, one per
+    // stretch), the workers share this sink's one spool, each in a part of it as many chunks
+    // long as the frames need.
+    if (SampleSpool::openSpools() + ranges.size() <= kMostSpools) {
+      spool_.reset();
+      for (const ChannelRange& range : ranges) {
+        spools_.push_back(std::make_unique<SampleSpool>(path_, destination_));
+        shared_.push_back({range, spools_.back().get(), 0});
+      }
+    } else {
+      int64_t frames = 0;
+      for (int64_t length : plan_.lengths) frames += length;
+      const uint64_t chunks = (uint64_t(frames) + kEdfChunkFrames - 1) / kEdfChunkFrames;
+      uint64_t first = 0;
+      for (const ChannelRange& range : ranges) {
+        shared_.push_back({range, &*spool_, first});
+        first += chunks * kEdfChunkFrames * range.count;
+      }
     }
     summarised_.assign(ranges.size(), false);
     file_.emplace(path_, destination_, true);
@@ -178,6 +191,7 @@ class EdfSink : public RecordingSink {
     file_.reset();
     columns_.reset();
     spool_.reset();
+    spools_.clear();
     return plan_.notes;
   }
 
@@ -189,7 +203,8 @@ class EdfSink : public RecordingSink {
   EdfFilePlan plan_;
   std::vector<float> low_;
   std::vector<float> high_;
-  std::optional<SampleSpool> spool_;  // closed once the file is written
+  std::optional<SampleSpool> spool_;                  // closed once the file is written
+  std::vector<std::unique_ptr<SampleSpool>> spools_;  // the workers' own, when they have them
   // When this process takes the samples: every channel.
   std::optional<EdfColumns> columns_;
   // When the workers write them: where each worker's channels are, and whether its summary

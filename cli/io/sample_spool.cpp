@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,16 @@ constexpr size_t kBufferFloats = size_t(1) << 18;
 
 }  // namespace
 
+namespace {
+
+std::atomic<size_t> gOpenSpools{0};
+
+}  // namespace
+
+size_t SampleSpool::openSpools() {
+  return gOpenSpools.load();
+}
+
 SampleSpool::SampleSpool(const std::string& beside, const std::string& destination)
     : destination_(destination), buffer_(kBufferFloats) {
   const std::filesystem::path path(beside);
@@ -27,10 +38,12 @@ SampleSpool::SampleSpool(const std::string& beside, const std::string& destinati
   fd_ = mkstemp(pattern.data());
   if (fd_ < 0) fail(errno);
   unlink(pattern.c_str());
+  ++gOpenSpools;
 }
 
 SampleSpool::~SampleSpool() {
-  if (fd_ >= 0) close(fd_);
+  close(fd_);
+  --gOpenSpools;
 }
 
 float* SampleSpool::reserve(size_t count) {

@@ -19,6 +19,9 @@ class SampleSpool {
   SampleSpool(const SampleSpool&) = delete;
   SampleSpool& operator=(const SampleSpool&) = delete;
 
+  // The spools of this process that are open, each with a file.
+  static size_t openSpools();
+
   // Worker processes share one spool, each appending to its own part of the file: this
   // process's copy of the spool appends from float `first` on. Called before any append.
   void appendFrom(uint64_t first) { written_ = first; }

@@ -13,6 +13,7 @@
 #include "io/edf_header.h"
 #include "io/formats.h"
 #include "io/recording_sink.h"
+#include "io/sample_spool.h"
 
 namespace {
 
@@ -104,7 +105,17 @@ TEST_F(RecordingSinks, EdfChannelsWrittenByWorkersGiveTheBytesOfOneWriter) {
     for (const Ranges& ranges : splits) {
       SCOPED_TRACE(std::to_string(ranges.size()) + " workers, the first with " +
                    std::to_string(ranges[0].count) + " channels");
-      for (bool everySummary : {true, false}) {
+      // Each worker with a spool file of its own; the workers sharing one, as when many
+      // spools are open already; a worker's summary that never came.
+      const struct {
+        bool crowded;
+        bool everySummary;
+      } modes[] = {{false, true}, {true, true}, {false, false}};
+      for (const auto [crowded, everySummary] : modes) {
+        std::vector<std::unique_ptr<modhost::SampleSpool>> crowd;
+        while (crowded && crowd.size() < 64) {
+          crowd.push_back(std::make_unique<modhost::SampleSpool>(Path("crowd"), "crowd"));
+        }
         auto sink = modhost::CreateRecordingSink(OutputFormat::Edf, Path("shared.edf"),
                                                  "shared.edf", modhost::LayoutOf(*r));
         EXPECT_FALSE(sink->shareWriting(ranges)) << "this process takes no samples";
