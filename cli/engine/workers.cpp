@@ -90,7 +90,7 @@ std::vector<std::string> ReadSummaries(int fd, size_t workers) {
     uint64_t length = 0;
     if (!ReadAll(fd, &length, sizeof length)) throw CliError("modhost stopped before the writing");
     summary.resize(size_t(length));
-    if (!ReadAll(fd, summary.data(), summary.size()) && length != 0) {
+    if (!ReadAll(fd, summary.data(), summary.size())) {
       throw CliError("modhost stopped before the writing");
     }
   }
@@ -230,7 +230,7 @@ Kind Ending(int fd, const MessageHeader& header, std::string& text) {
     throw CliError("a worker sent what no worker sends");
   }
   text.assign(header.length, '\0');
-  if (!ReadAll(fd, text.data(), text.size()) && header.length != 0) {
+  if (!ReadAll(fd, text.data(), text.size())) {
     throw CliError("a worker ended in the middle of a message");
   }
   if (header.kind == Kind::Failed) throw CliError(text);
