@@ -205,8 +205,10 @@ std::unique_ptr<SinkPart> OutputSet::workerPart(size_t w) {
 }
 
 void OutputSet::takeWorkerPart(size_t w, std::string_view summary) {
-  for (const auto& [sink, text] : SummariesIn(summary, sinks_.size())) {
-    files_[sink]->write([&](const std::string&) { sinks_[sink]->takeWorkerPart(w, text); });
+  // Named as members, not bound: a lambda may not capture a structured binding in clang 14.
+  for (const std::pair<size_t, std::string_view>& part : SummariesIn(summary, sinks_.size())) {
+    files_[part.first]->write(
+        [&](const std::string&) { sinks_[part.first]->takeWorkerPart(w, part.second); });
   }
 }
 
