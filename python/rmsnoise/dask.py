@@ -105,7 +105,9 @@ def _cores():
 def _local_cluster(workers):
     """A LocalCluster of single-threaded worker processes. Where the platform has it, the
     workers are forked from a server process that imported Dask once, which starts and stops
-    them several times faster than an interpreter started afresh for each."""
+    them several times faster than an interpreter started afresh for each. That server keeps
+    the environment of its own start, so each worker is given the caller's environment of now
+    (RMSNOISE_MODULE, for one)."""
     import multiprocessing
 
     import dask
@@ -113,4 +115,5 @@ def _local_cluster(workers):
 
     method = "forkserver" if "forkserver" in multiprocessing.get_all_start_methods() else "spawn"
     with dask.config.set({"distributed.worker.multiprocessing-method": method}):
-        return LocalCluster(n_workers=workers, processes=True, threads_per_worker=1)
+        return LocalCluster(n_workers=workers, processes=True, threads_per_worker=1,
+                            env=dict(os.environ))

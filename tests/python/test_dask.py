@@ -53,3 +53,15 @@ def test_compute_many_on_a_local_cluster(tmp_path, compute_many):
                     "--output", reference)
         assert open(row.output, "rb").read() == reference.read_bytes()
         assert (row.channels, row.samples) == (2, lengths[row.file])
+
+
+def test_its_own_cluster_takes_the_environment_of_the_call(tmp_path, monkeypatch):
+    # The first call starts the server its workers are forked from; the second call's workers
+    # must still load the module that the environment names now.
+    path = tmp_path / "rec.csv"
+    rmsnoise.write(path, recording_of(np.ones((1, 50)), [0], rate=100))
+    first = rmsnoise.dask.compute_many([path], tmp_path / "first", workers=1, rate=100)
+    assert first["error"].isna().all()
+    monkeypatch.setenv("RMSNOISE_MODULE", str(tmp_path / "no-such-module.so"))
+    second = rmsnoise.dask.compute_many([path], tmp_path / "second", workers=1, rate=100)
+    assert "no-such-module.so" in second["error"].iloc[0]
