@@ -41,12 +41,14 @@ auto OnFile(const std::string& path, Step&& step) {
   }
 }
 
-// The recording the engine reads, remembering the first failure of the reader: the engine reports
-// such a failure in words of its own, as the fault of the block it could not fill.
+// The recording the engine reads, noting the first failure of the reader in failure: the engine
+// reports such a failure in words of its own, as the fault of the block it could not fill. The
+// note is the caller's, so that it outlives the run that owns the source.
 class WatchedSource : public modhost::RecordingSource {
  public:
-  explicit WatchedSource(std::unique_ptr<modhost::RecordingSource> source)
-      : source_(std::move(source)) {}
+  WatchedSource(std::unique_ptr<modhost::RecordingSource> source,
+                std::optional<std::string>& failure)
+      : source_(std::move(source)), failure_(failure) {}
   const modhost::RecordingLayout& layout() const override { return source_->layout(); }
   const std::vector<std::string>& notes() const override { return source_->notes(); }
   void read(size_t stretch, size_t channel, int64_t first, std::span<float> out) override {
@@ -57,11 +59,10 @@ class WatchedSource : public modhost::RecordingSource {
       throw;
     }
   }
-  const std::optional<std::string>& failure() const { return failure_; }
 
  private:
   std::unique_ptr<modhost::RecordingSource> source_;
-  std::optional<std::string> failure_;
+  std::optional<std::string>& failure_;
 };
 
 // Passes everything on to the outputs, if any, counts the computed samples and, when asked,
@@ -160,7 +161,8 @@ FileComputation ComputeFile(const ParsedSettings& settings, bool sampling, bool 
   if (writes) modhost::CheckOutputs(request);
   const std::string& input = request.input;
   auto opened = OnFile(input, [&] { return modhost::OpenRecording(input, request.read); });
-  auto source = std::make_unique<WatchedSource>(std::move(opened));
+  std::optional<std::string> readFailure;
+  auto source = std::make_unique<WatchedSource>(std::move(opened), readFailure);
   WatchedSource& watched = *source;
   std::ostringstream messages;
   for (const std::string& note : watched.notes()) messages << "note: " << note << "\n";
@@ -205,7 +207,7 @@ FileComputation ComputeFile(const ParsedSettings& settings, bool sampling, bool 
     throw;
   } catch (const std::exception& error) {
     // A block the reader could not give fails the computation under another name.
-    if (watched.failure()) throw RecordingFileError(input, *watched.failure());
+    if (readFailure) throw RecordingFileError(input, *readFailure);
     throw;
   }
   result.messages = Lines(messages.str());

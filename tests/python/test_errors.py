@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import rmsnoise
-from conftest import RATE, run_modhost, same_bits
+from conftest import RATE, recording_of, run_modhost, same_bits
 
 X = np.linspace(-1, 1, 500, dtype=np.float32)
 
@@ -95,13 +95,17 @@ def test_a_contract_breach_raises_runtime_error(tmp_path, monkeypatch):
     leaky = tmp_path / "leaky.so"
     shutil.copy(os.environ["LEAKY_MODULE"], leaky)
     shutil.copy(rmsnoise._options.module_path().replace(".so", ".rsrc"), tmp_path / "leaky.rsrc")
-    monkeypatch.setenv("RMSNOISE_MODULE", str(leaky))
-    with pytest.raises(RuntimeError) as raised:
-        rmsnoise.rms(X, RATE)
-    assert "broke its side of the contract" in str(raised.value)
-    monkeypatch.setenv("RMSNOISE_MODULE", str(tmp_path / "missing.so"))
-    with pytest.raises(RuntimeError, match="cannot load the module"):
-        rmsnoise.rms(X, RATE)
+    path = tmp_path / "x.csv"
+    rmsnoise.write(path, recording_of(X[np.newaxis, :], [0]))
+    # On a file the failure comes from inside the run, which owns the recording's reader.
+    for call in (lambda: rmsnoise.rms(X, RATE), lambda: rmsnoise.compute(path, rate=RATE)):
+        monkeypatch.setenv("RMSNOISE_MODULE", str(leaky))
+        with pytest.raises(RuntimeError) as raised:
+            call()
+        assert "broke its side of the contract" in str(raised.value)
+        monkeypatch.setenv("RMSNOISE_MODULE", str(tmp_path / "missing.so"))
+        with pytest.raises(RuntimeError, match="cannot load the module"):
+            call()
 
 
 LONG = np.random.default_rng(3).normal(size=3_000_000).astype(np.float32)
