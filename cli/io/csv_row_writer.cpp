@@ -108,6 +108,15 @@ void CsvRowWriter::writePiece(const CsvPiece& piece) {
     }
     texts_.resize(parts);
     std::vector<std::thread> helpers;
+    // Every helper is joined however the piece ends, a failed write included.
+    struct JoinAll {
+      std::vector<std::thread>& threads;
+      ~JoinAll() {
+        for (std::thread& thread : threads) {
+          if (thread.joinable()) thread.join();
+        }
+      }
+    } joinAll{helpers};
     auto format = [&](size_t part) {
       const size_t from = first + rows * part / parts;
       const size_t to = first + rows * (part + 1) / parts;
@@ -116,9 +125,13 @@ void CsvRowWriter::writePiece(const CsvPiece& piece) {
       texts_[part].resize(size_t(FormatRows(values, width, from, to, begin) - begin));
     };
     for (size_t part = 1; part < parts; ++part) helpers.emplace_back(format, part);
+    // Each part is written once it is formatted, while the later ones still are.
     format(0);
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::string& text : texts_) out_.write(text);
+    out_.write(texts_[0]);
+    for (size_t part = 1; part < parts; ++part) {
+      helpers[part - 1].join();
+      out_.write(texts_[part]);
+    }
   }
 }
 

@@ -15,6 +15,7 @@ namespace modhost {
 namespace {
 
 constexpr size_t kBufferBytes = size_t(1) << 20;
+constexpr size_t kWriteThroughBytes = size_t(1) << 16;
 
 }  // namespace
 
@@ -30,6 +31,13 @@ OutputStream::~OutputStream() {
 }
 
 void OutputStream::write(std::string_view bytes) {
+  // A large piece goes to the file as it is, not copied through the buffer.
+  if (bytes.size() >= kWriteThroughBytes) {
+    drain();
+    put(bytes.data(), bytes.size());
+    written_ += bytes.size();
+    return;
+  }
   while (!bytes.empty()) {
     const size_t room = buffer_.size() - buffered_;
     const size_t taken = std::min(room, bytes.size());
@@ -51,15 +59,19 @@ void OutputStream::commit(size_t bytes) {
 }
 
 void OutputStream::drain() {
+  put(buffer_.data(), buffered_);
+  written_ += buffered_;
+  buffered_ = 0;
+}
+
+void OutputStream::put(const char* bytes, size_t size) {
   size_t at = 0;
-  while (at < buffered_) {
-    const ssize_t n = ::write(fd_, buffer_.data() + at, buffered_ - at);
+  while (at < size) {
+    const ssize_t n = ::write(fd_, bytes + at, size - at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail("cannot write", n < 0 ? errno : ENOSPC);
     at += size_t(n);
   }
-  written_ += buffered_;
-  buffered_ = 0;
 }
 
 void OutputStream::close() {

@@ -29,6 +29,7 @@ class OutputStream {
 
  private:
   void drain();
+  void put(const char* bytes, size_t size);
   [[noreturn]] void fail(const char* what, int error);
 
   std::string name_;
