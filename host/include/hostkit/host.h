@@ -219,8 +219,9 @@ class Host {
   bool delivering_ = false;
   std::vector<int16_t> resourceStack_;
   std::set<Handle> adopted_;
-  // Output blocks given back, for the next ones (a few, as one block is computed at a time).
-  HandlePool outputSpares_{4};
+  // Output blocks given back, for the next ones: one block of every function channel is
+  // computed before they go back.
+  HandlePool outputSpares_{size_t(Document::kMaxChannels)};
   std::map<int16_t, FunctionCache> caches_;
   std::map<int16_t, uint64_t> generations_;  // counts the invalidations of each channel
   std::set<int16_t> preparing_;

@@ -47,8 +47,9 @@ class RawBlockCache {
     std::list<Key>::iterator use;
   };
 
-  // Blocks in turn have one size but the last of a stretch, so a few spares are enough.
-  static constexpr size_t kSpares = 4;
+  // A computation goes through the blocks in turn, decoding the next block of each channel it
+  // reads (at most the 32 of a document); all but the last of a stretch have one size.
+  static constexpr size_t kSpares = 32;
 
   HandlePool spares_{kSpares};
   size_t limit_;
