@@ -1,14 +1,13 @@
 #include "io/output_stream.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "cli_error.h"
+#include "io/written_file.h"
 
 namespace modhost {
 
@@ -76,19 +75,11 @@ void OutputStream::put(const char* bytes, size_t size) {
 
 void OutputStream::close() {
   drain();
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0) fail("cannot write", errno);
-  if (S_ISREG(status.st_mode) && uint64_t(status.st_size) != written_) {
-    throw CliError(name_ + ": cannot write: the file holds " + std::to_string(status.st_size) +
-                   " bytes of the " + std::to_string(written_) + " written");
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) fail("cannot write", errno);
+  CloseWrittenFile(fd_, name_, written_);
 }
 
 void OutputStream::fail(const char* what, int error) {
-  throw CliError(name_ + ": " + what + ": " + std::strerror(error));
+  ThrowWriteFailure(name_, what, error);
 }
 
 }  // namespace modhost

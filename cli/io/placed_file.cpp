@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "cli_error.h"
+#include "io/written_file.h"
 
 namespace modhost {
 
@@ -59,21 +58,11 @@ void PlacedFile::drain() {
 
 void PlacedFile::close(std::optional<uint64_t> size) {
   drain();
-  if (size) {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) fail("cannot write", errno);
-    if (S_ISREG(status.st_mode) && uint64_t(status.st_size) != *size) {
-      throw CliError(name_ + ": cannot write: the file holds " + std::to_string(status.st_size) +
-                     " bytes of the " + std::to_string(*size) + " written");
-    }
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) fail("cannot write", errno);
+  CloseWrittenFile(fd_, name_, size);
 }
 
 void PlacedFile::fail(const char* what, int error) {
-  throw CliError(name_ + ": " + what + ": " + std::strerror(error));
+  ThrowWriteFailure(name_, what, error);
 }
 
 }  // namespace modhost
