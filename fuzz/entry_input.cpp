@@ -131,15 +131,12 @@ EntryInput DecodeEntryInput(const uint8_t* data, size_t size) {
     input.channels[c].scale = in.real();
   }
   input.stretches.resize(1 + in.u8() % 3);
-  int32_t blocksLeft = hostkit::Document::kMaxBlocks;
-  for (size_t s = 0; s < input.stretches.size(); ++s) {
-    StretchPlan& stretch = input.stretches[s];
+  for (StretchPlan& stretch : input.stretches) {
     stretch.interval = in.real();
     const uint16_t count = in.u16();
     const int32_t length = 1 + (count < 0x8000 ? count % 512 : count % 32767);
-    const int32_t room = blocksLeft - int32_t(input.stretches.size() - s - 1);
-    stretch.blockLength = std::max(1 + in.u16() % 32767, (length + room - 1) / room);
-    blocksLeft -= (length + stretch.blockLength - 1) / stretch.blockLength;
+    const int64_t shortest = (int64_t(length) * length + kMostBlockSamples - 1) / kMostBlockSamples;
+    stretch.blockLength = std::max<int32_t>(1 + in.u16() % 32767, int32_t(shortest));
     const int pattern = 1 + in.u8() % 16;
     for (size_t c = 0; c < input.channels.size(); ++c) {
       std::vector<float> codes;

@@ -12,9 +12,10 @@
 //            u8   sample interval, a double code; a stretch reports it whatever it is
 //            u16  samples per channel: 1 + (v mod 512) below 0x8000, else 1 + (v mod 32767),
 //                 so that most inputs are short and any block length can be had
-//            u16  block length: 1 + (v mod 32767), raised where the stretch's blocks would not
-//                 fit beside those before it with one block left for each stretch after it,
-//                 so that the document keeps within the host's 32767 blocks
+//            u16  block length: 1 + (v mod 32767), raised where the stretch's blocks times
+//                 its length would pass kMostBlockSamples: a computed block can read a window
+//                 over the whole stretch, and a call that prepares a chain computes every block
+//                 of its source, so that product bounds the work of one input
 //            u8   pattern length: 1 + (v mod 16), then that many sample codes per channel:
 //                 sample i of a channel is the code i mod length of its pattern
 //     u8   sample interval of block -1 (sampling), a double code
@@ -41,12 +42,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "hostkit/document.h"
 #include "hostkit/function.h"
 #include "hostkit/setting_router.h"
 
 namespace fuzz {
 
 constexpr int kMaxCalls = 48;
+constexpr int64_t kMostBlockSamples = int64_t(2048) * 2048;
+// A stretch of n samples then has at most min(n, 2048 * 2048 / n + 1) blocks, 2049 at most.
+static_assert(3 * 2049 <= hostkit::Document::kMaxBlocks, "three stretches fit in the host");
 
 struct ChannelPlan {
   bool showsFunction = false;

@@ -1,6 +1,7 @@
-// The entry fuzzer's decoder makes documents that the host takes: however long the stretches
-// and however short the blocks an input asks for, the blocks fit in the host's limit, and a
-// document that fits keeps the block lengths asked for.
+// The entry fuzzer's decoder makes documents that the host takes and that are quick to compute:
+// however long the stretches and however short the blocks an input asks for, a stretch keeps
+// within the decoder's bound on blocks times samples and the document within the host's limit, and
+// a stretch that fits keeps the block length asked for.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -45,12 +46,12 @@ std::vector<uint8_t> InputOf(const std::vector<StretchBytes>& stretches) {
 
 const DecoderCase kCases[] = {
     {"short_stretches_keep_their_blocks", {{99, 9}, {0, 0}, {511, 99}}, {10, 1, 100}},
-    {"one_longest_stretch_of_one_sample_blocks", {{kLongest, 0}}, {1}},
-    // Each stretch leaves a block for each one after it, so its blocks grow to fit.
+    // 32767 samples: blocks of at least 32767 * 32767 / (2048 * 2048), 256 samples.
+    {"one_longest_stretch_of_one_sample_blocks", {{kLongest, 0}}, {256}},
     {"three_longest_stretches_of_one_sample_blocks",
      {{kLongest, 0}, {kLongest, 0}, {kLongest, 0}},
-     {2, 3, 7}},
-    {"a_long_stretch_after_one_that_took_most", {{kLongest, 1}, {kLongest, 0}}, {2, 3}},
+     {256, 256, 256}},
+    {"a_long_stretch_keeps_longer_blocks", {{kLongest, 299}, {kLongest, 255}}, {300, 256}},
 };
 
 class EntryDecoder : public ::testing::TestWithParam<DecoderCase> {};
@@ -67,6 +68,11 @@ TEST_P(EntryDecoder, MakesDocumentsTheHostTakes) {
     ASSERT_NO_THROW(
         doc.addStretch(0.001, input.stretches[s].samples, input.stretches[s].blockLength))
         << "stretch " << s + 1;
+  }
+  for (const fuzz::StretchPlan& stretch : input.stretches) {
+    const int64_t length = int64_t(stretch.samples[0].size());
+    const int64_t blocks = (length + stretch.blockLength - 1) / stretch.blockLength;
+    EXPECT_LE((blocks - 1) * length, fuzz::kMostBlockSamples);
   }
   EXPECT_LE(doc.blockCount(), hostkit::Document::kMaxBlocks);
 }
