@@ -18,6 +18,7 @@
 #include "io/csv_rows.h"
 #include "io/input_file.h"
 #include "io/number_text.h"
+#include "io/positioned_io.h"
 
 namespace modhost {
 
@@ -42,23 +43,13 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   void writeAt(int64_t offset, const char* bytes, size_t size) {
-    while (size > 0) {
-      const ssize_t put = pwrite(descriptor_, bytes, size, off_t(offset));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) fail("cannot write its temporary copy", folder_);
-      bytes += put;
-      size -= size_t(put);
-      offset += put;
+    if (!WriteAllAt(descriptor_, bytes, size, offset)) {
+      fail("cannot write its temporary copy", folder_);
     }
   }
   void readAt(int64_t offset, char* bytes, size_t size) const {
-    while (size > 0) {
-      const ssize_t got = pread(descriptor_, bytes, size, off_t(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) fail("cannot read back its temporary copy", folder_);
-      bytes += got;
-      size -= size_t(got);
-      offset += got;
+    if (ReadAllAt(descriptor_, bytes, size, offset) != ssize_t(size)) {
+      fail("cannot read back its temporary copy", folder_);
     }
   }
 

@@ -9,6 +9,7 @@
 
 #include "cli_error.h"
 #include "io/file_kind.h"
+#include "io/positioned_io.h"
 
 namespace modhost {
 
@@ -48,18 +49,12 @@ InputFile::~InputFile() {
 }
 
 void InputFile::readAt(int64_t offset, std::span<char> out) const {
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got =
-        pread(descriptor_, out.data() + done, out.size() - done, off_t(offset + int64_t(done)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw CliError(path_ + ": cannot read: " + std::strerror(errno));
-    if (got == 0) {
-      throw CliError(path_ + ": the file ends at byte " + std::to_string(offset + int64_t(done)) +
-                     ", before the " + std::to_string(out.size()) + " bytes at " +
-                     std::to_string(offset) + " (was it cut short while being read?)");
-    }
-    done += size_t(got);
+  const ssize_t got = ReadAllAt(descriptor_, out.data(), out.size(), offset);
+  if (got < 0) throw CliError(path_ + ": cannot read: " + std::strerror(errno));
+  if (size_t(got) < out.size()) {
+    throw CliError(path_ + ": the file ends at byte " + std::to_string(offset + got) +
+                   ", before the " + std::to_string(out.size()) + " bytes at " +
+                   std::to_string(offset) + " (was it cut short while being read?)");
   }
 }
 

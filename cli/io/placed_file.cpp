@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "io/positioned_io.h"
 #include "io/written_file.h"
 
 namespace modhost {
@@ -45,12 +46,8 @@ void PlacedFile::commit(size_t bytes) {
 }
 
 void PlacedFile::drain() {
-  size_t at = 0;
-  while (at < buffered_) {
-    const ssize_t n = ::pwrite(fd_, buffer_.data() + at, buffered_ - at, off_t(start_ + at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("cannot write", n < 0 ? errno : ENOSPC);
-    at += size_t(n);
+  if (!WriteAllAt(fd_, buffer_.data(), buffered_, int64_t(start_))) {
+    fail("cannot write", errno != 0 ? errno : ENOSPC);
   }
   start_ += buffered_;
   buffered_ = 0;

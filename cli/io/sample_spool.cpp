@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "cli_error.h"
+#include "io/positioned_io.h"
 
 namespace modhost {
 
@@ -57,13 +58,9 @@ void SampleSpool::commit(size_t count) {
 }
 
 void SampleSpool::drain() {
-  const char* bytes = reinterpret_cast<const char*>(buffer_.data());
-  const size_t total = buffered_ * sizeof(float);
-  for (size_t at = 0; at < total;) {
-    const ssize_t n = ::pwrite(fd_, bytes + at, total - at, off_t(written_ * sizeof(float) + at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-    at += size_t(n);
+  if (!WriteAllAt(fd_, reinterpret_cast<const char*>(buffer_.data()), buffered_ * sizeof(float),
+                  int64_t(written_ * sizeof(float)))) {
+    fail(errno != 0 ? errno : ENOSPC);
   }
   written_ += buffered_;
   buffered_ = 0;
@@ -75,14 +72,10 @@ void SampleSpool::flush() {
 
 void SampleSpool::read(uint64_t first, std::span<float> out) {
   if (buffered_ != 0) drain();
-  char* bytes = reinterpret_cast<char*>(out.data());
-  const size_t total = out.size_bytes();
-  for (size_t at = 0; at < total;) {
-    const ssize_t n = ::pread(fd_, bytes + at, total - at, off_t(first * sizeof(float) + at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : EIO);
-    at += size_t(n);
-  }
+  const ssize_t got = ReadAllAt(fd_, reinterpret_cast<char*>(out.data()), out.size_bytes(),
+                                int64_t(first * sizeof(float)));
+  if (got < 0) fail(errno);
+  if (size_t(got) < out.size_bytes()) fail(EIO);
 }
 
 void SampleSpool::release(uint64_t first, uint64_t count) {
