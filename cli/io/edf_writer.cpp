@@ -120,6 +120,7 @@ class EdfSink : public RecordingSink {
         low_(layout.channels.size(), INFINITY),
         high_(layout.channels.size(), -INFINITY) {
     spool_.emplace(path, destination);
+    spool_->reserveRoom(chunkedFrames() * layout.channels.size());
     columns_.emplace(layout_, ChannelRange{0, layout.channels.size()}, *spool_, destination);
   }
 
@@ -135,24 +136,24 @@ class EdfSink : public RecordingSink {
     // not wait for each other; when that many files would be open (many outputs, one per
     // stretch), the workers share this sink's one spool, each in a part of it as many chunks
     // long as the frames need.
+    const uint64_t frames = chunkedFrames();
     if (SampleSpool::openSpools() + ranges.size() <= kMostSpools) {
       spool_.reset();
       for (const ChannelRange& range : ranges) {
         spools_.push_back(std::make_unique<SampleSpool>(path_, destination_));
+        spools_.back()->reserveRoom(frames * range.count);
         shared_.push_back({range, spools_.back().get(), 0});
       }
     } else {
-      int64_t frames = 0;
-      for (int64_t length : plan_.lengths) frames += length;
-      const uint64_t chunks = (uint64_t(frames) + kEdfChunkFrames - 1) / kEdfChunkFrames;
       uint64_t first = 0;
       for (const ChannelRange& range : ranges) {
         shared_.push_back({range, &*spool_, first});
-        first += chunks * kEdfChunkFrames * range.count;
+        first += frames * range.count;
       }
     }
     summarised_.assign(ranges.size(), false);
     file_.emplace(path_, destination_, true);
+    file_->reserveRoom(plan_.fileBytes());
     return false;
   }
 
@@ -179,7 +180,10 @@ class EdfSink : public RecordingSink {
       throw CliError(destination_ + ": a worker's channels are missing from the file");
     }
     for (size_t c = 0; c < plan_.signals.size(); ++c) plan_.signals[c].setRange(low_[c], high_[c]);
-    if (!file_) file_.emplace(path_, destination_, true);
+    if (!file_) {
+      file_.emplace(path_, destination_, true);
+      file_->reserveRoom(plan_.fileBytes());
+    }
     const std::string header = EdfHeaderBytes(plan_);
     std::memcpy(file_->reserve(0, header.size()), header.data(), header.size());
     file_->commit(header.size());
@@ -196,6 +200,13 @@ class EdfSink : public RecordingSink {
   }
 
  private:
+  // The frames of every stretch, rounded up to whole chunks of the spool.
+  uint64_t chunkedFrames() const {
+    int64_t frames = 0;
+    for (int64_t length : plan_.lengths) frames += length;
+    return (uint64_t(frames) + kEdfChunkFrames - 1) / kEdfChunkFrames * kEdfChunkFrames;
+  }
+
   std::string path_;
   std::string destination_;
   RecordingLayout layout_;

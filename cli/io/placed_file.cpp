@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "io/positioned_io.h"
@@ -25,11 +26,14 @@ PlacedFile::PlacedFile(const std::string& path, const std::string& name, bool tr
   struct stat status {};
   if (::fstat(fd_, &status) != 0) fail("cannot create", errno);
   if (truncate && status.st_size != 0 && ::ftruncate(fd_, 0) != 0) fail("cannot create", errno);
-  buffer_.resize(kBufferBytes);
 }
 
 PlacedFile::~PlacedFile() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void PlacedFile::reserveRoom(uint64_t bytes) {
+  if (!ReserveRoomFor(fd_, bytes)) fail("cannot write", errno);
 }
 
 char* PlacedFile::reserve(uint64_t offset, size_t bytes) {
@@ -37,7 +41,9 @@ char* PlacedFile::reserve(uint64_t offset, size_t bytes) {
     drain();
   }
   if (buffered_ == 0) start_ = offset;
-  if (buffer_.size() < bytes) buffer_.resize(bytes);
+  // The buffer is made by the process that writes: a file opened before the workers start
+  // costs them no memory.
+  if (buffer_.size() < bytes) buffer_.resize(std::max(bytes, kBufferBytes));
   return buffer_.data() + buffered_;
 }
 

@@ -21,6 +21,9 @@ class PlacedFile {
   PlacedFile(const PlacedFile&) = delete;
   PlacedFile& operator=(const PlacedFile&) = delete;
 
+  // Sets aside room on the disk for the file's first `bytes` (CliError when the disk cannot
+  // hold them), so that filling it is faster.
+  void reserveRoom(uint64_t bytes);
   // Room for `bytes` at `offset`, to be filled and then taken by commit().
   char* reserve(uint64_t offset, size_t bytes);
   void commit(size_t bytes);

@@ -1,5 +1,6 @@
 #include "io/positioned_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,15 @@ bool WriteAllAt(int fd, const char* bytes, size_t size, int64_t offset) {
     at += size_t(put);
   }
   return true;
+}
+
+bool ReserveRoomFor(int fd, uint64_t bytes) {
+  if (bytes == 0) return true;
+  int result = 0;
+  do {
+    result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || errno != ENOSPC;
 }
 
 ssize_t ReadAllAt(int fd, char* bytes, size_t size, int64_t offset) {

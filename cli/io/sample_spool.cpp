@@ -19,10 +19,6 @@ namespace {
 
 constexpr size_t kBufferFloats = size_t(1) << 18;
 
-}  // namespace
-
-namespace {
-
 std::atomic<size_t> gOpenSpools{0};
 
 }  // namespace
@@ -32,7 +28,7 @@ size_t SampleSpool::openSpools() {
 }
 
 SampleSpool::SampleSpool(const std::string& beside, const std::string& destination)
-    : destination_(destination), buffer_(kBufferFloats) {
+    : destination_(destination) {
   const std::filesystem::path path(beside);
   std::string pattern =
       (path.parent_path() / ("." + path.filename().string() + ".spool-XXXXXX")).string();
@@ -47,9 +43,15 @@ SampleSpool::~SampleSpool() {
   --gOpenSpools;
 }
 
+void SampleSpool::reserveRoom(uint64_t count) {
+  if (!ReserveRoomFor(fd_, count * sizeof(float))) fail(errno);
+}
+
 float* SampleSpool::reserve(size_t count) {
-  if (buffer_.size() - buffered_ < count) drain();
-  if (buffer_.size() < count) buffer_.resize(count);
+  if (buffer_.size() - buffered_ < count && buffered_ != 0) drain();
+  // The buffer is made by the process that appends: a spool made before the workers start
+  // costs the others no memory.
+  if (buffer_.size() < count) buffer_.resize(std::max(count, kBufferFloats));
   return buffer_.data() + buffered_;
 }
 

@@ -25,6 +25,9 @@ class SampleSpool {
   // Worker processes share one spool, each appending to its own part of the file: this
   // process's copy of the spool appends from float `first` on. Called before any append.
   void appendFrom(uint64_t first) { written_ = first; }
+  // Sets aside room on the disk for the spool's first `count` floats (CliError when the disk
+  // cannot hold them), so that filling it is faster.
+  void reserveRoom(uint64_t count);
   // Room for `count` more floats, to be filled and then taken by commit().
   float* reserve(size_t count);
   void commit(size_t count);
