@@ -128,11 +128,18 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
                        : PrepareAtEdges<false>(window, leaving, entering, steps, means);
 }
 
+int64_t UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                           int64_t steps, const NoiseValuesOver& values, double* sums, float* out) {
+  return StepsInsideOf<false>(means, deviations, spans, steps, values, sums, out);
+}
+
 int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
                     int64_t steps, bool lookAtLeaving, const NoiseValuesOver& values, double* sums,
                     float* out) {
-  return lookAtLeaving ? StepsInsideOf<true>(means, deviations, spans, steps, values, sums, out)
-                       : StepsInsideOf<false>(means, deviations, spans, steps, values, sums, out);
+  if (lookAtLeaving) return StepsInsideOf<true>(means, deviations, spans, steps, values, sums, out);
+  static const UnseenStepsForm unseen =
+      RMSNOISE_FORM_FOR_PROCESSOR(UnseenStepsChained, UnseenStepsAVX2);
+  return unseen(means, deviations, spans, steps, values, sums, out);
 }
 
 int64_t StepsAtEdges(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,

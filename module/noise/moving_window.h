@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "framework/vector_forms.h"
 #include "noise/noise_value.h"
 #include "noise/running_sum.h"
 
@@ -74,6 +75,20 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
 int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
                     int64_t steps, bool lookAtLeaving, const NoiseValuesOver& values, double* sums,
                     float* out);
+
+// The forms of StepsInside's runs that need not look at what leaves; each takes every step and
+// gives the bits of the steps one at a time. The chain step by step, a chunk of values at a time
+// (every x86 build), and on x86-64 the AVX2 form (moving_lanes.cpp), which StepsInside takes
+// where the processor runs it.
+using UnseenStepsForm = int64_t (*)(MeanWindow& means, DeviationWindow& deviations,
+                                    const StepSpans& spans, int64_t steps,
+                                    const NoiseValuesOver& values, double* sums, float* out);
+int64_t UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                           int64_t steps, const NoiseValuesOver& values, double* sums, float* out);
+#if RMSNOISE_AVX2_FORMS
+int64_t UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                        int64_t steps, const NoiseValuesOver& values, double* sums, float* out);
+#endif
 
 // Running steps over a run near the stretch's bounds, where a span may be null and no term
 // leaves unless leaves: counts[k] is the count of sums[k]. The run stops before a NaN or

@@ -31,11 +31,17 @@ struct FourLanes {
 
   template <bool kPower>
   RMSNOISE_AVX2 static void Form(const double* sums, double factor, double scale, float* out) {
-    const __m256d v = _mm256_loadu_pd(sums);
-    const __m256d s = _mm256_andnot_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), v);
-    __m256d value = _mm256_mul_pd(s, _mm256_set1_pd(factor));
-    if constexpr (!kPower) value = _mm256_mul_pd(_mm256_sqrt_pd(value), _mm256_set1_pd(scale));
-    _mm_storeu_ps(out, _mm256_cvtpd_ps(value));
+    _mm_storeu_ps(
+        out, Values<kPower>(_mm256_loadu_pd(sums), _mm256_set1_pd(factor), _mm256_set1_pd(scale)));
+  }
+
+  // The four values of four sums held in a register.
+  template <bool kPower>
+  RMSNOISE_AVX2 static __m128 Values(__m256d sums, __m256d factor, __m256d scale) {
+    const __m256d s = _mm256_andnot_pd(_mm256_cmp_pd(sums, _mm256_setzero_pd(), _CMP_LT_OQ), sums);
+    __m256d value = _mm256_mul_pd(s, factor);
+    if constexpr (!kPower) value = _mm256_mul_pd(_mm256_sqrt_pd(value), scale);
+    return _mm256_cvtpd_ps(value);
   }
 };
 #endif

@@ -4,6 +4,7 @@
 // recorded data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <deque>
@@ -573,6 +574,110 @@ TEST_F(MovingRuns, PreparedMeansAreTheMeanWindowsOfEachPosition) {
   stopped.sum.SetPlain(15);
   stopped.count = 5;
   EXPECT_EQ(PrepareMeans(stopped, y.data(), y.data() + 5, 5, true, means.data()), 1);
+}
+
+// The steps of a run that need not look at what leaves, one at a time, as every form must take
+// them: the mean window's sum (sum - out) + in, its mean as a float, the squared deviation of the
+// entering sample from it, and the deviations' sum (term + sum) - leaving term.
+struct PlainUnseenSteps {
+  double meanSum;
+  double deviations;
+  int32_t count;
+  std::vector<double> ring;
+  int32_t slot;
+
+  void Run(const StepSpans& spans, int64_t steps, const NoiseValuesOver& values, float* out) {
+    const double perSample = 1.0 / double(count);
+    for (int64_t k = 0; k < steps; ++k) {
+      const double leaving = ring[size_t(slot)];
+      meanSum -= double(spans.meanLeaving[k]);
+      meanSum += double(spans.meanEntering[k]);
+      const float mean = float(meanSum * perSample);
+      const double d = double(spans.entering[k]) - double(mean);
+      ring[size_t(slot)] = d * d;
+      slot = (slot + 1) % int32_t(ring.size());
+      deviations = (d * d + deviations) - leaving;
+      out[k] = values(deviations);
+    }
+  }
+};
+
+// Every form against the plain steps, run by run: the outputs, both sums and the ring. The data
+// hold sums that round at every step, a level far above the noise, and NaN and infinities that
+// enter (a run no longer than its window takes them unseen).
+TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
+  std::vector<UnseenStepsForm> forms = {UnseenStepsChained};
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2()) forms.push_back(UnseenStepsAVX2);
+#endif
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  constexpr size_t kLength = 4000;
+  struct Data {
+    const char* name;
+    std::vector<float> streams[3];  // entering, mean leaving, mean entering
+  };
+  std::vector<Data> data(4);
+  data[0].name = "noise";
+  data[1].name = "many magnitudes";
+  data[2].name = "a large level";
+  data[3].name = "NaN and infinities entering";
+  for (std::vector<float>& x : data[0].streams) {
+    for (size_t k = 0; k < kLength; ++k) x.push_back(uniform(random));
+  }
+  for (std::vector<float>& x : data[1].streams) {
+    for (size_t k = 0; k < kLength; ++k) x.push_back(std::ldexp(uniform(random), exponent(random)));
+  }
+  for (std::vector<float>& x : data[2].streams) {
+    for (size_t k = 0; k < kLength; ++k) x.push_back(3.0e7f + 4.0f * uniform(random));
+  }
+  for (int m = 0; m < 3; ++m) data[3].streams[m] = data[0].streams[m];
+  // A plain sum keeps what they give from then on.
+  data[3].streams[0][3001] = kInf;
+  data[3].streams[2][3500] = kNaN;
+  data[3].streams[0][3901] = -kInf;
+  const std::vector<std::vector<int64_t>> runs = {{128}, {1, 2, 3, 5, 127}, {4}, {9, 64}};
+  for (const Data& d : data) {
+    for (int32_t n : {2, 3, 4, 5, 7, 64, 1000}) {
+      for (bool power : {false, true}) {
+        const NoiseValuesOver values({power, 1.5}, n);
+        for (UnseenStepsForm form : forms) {
+          for (const std::vector<int64_t>& lengths : runs) {
+            SCOPED_TRACE(std::string(d.name) + ", window " + std::to_string(n) +
+                         (power ? ", power" : "") + ", runs of " + std::to_string(lengths[0]));
+            auto terms = std::vector<double>(size_t(n));
+            for (double& t : terms) t = std::fabs(double(uniform(random)));
+            PlainUnseenSteps plain{double(n) * 0.25, 0.5 * double(n), n, terms, n / 2};
+            MeanWindow means{RunningSum(plain.meanSum), n};
+            DeviationWindow window{terms.data(), n, plain.slot, RunningSum(plain.deviations), n};
+            std::vector<double> sums(128);
+            std::vector<float> expected(kLength), out(kLength + 1, -7.0f);
+            size_t at = 0;
+            for (size_t run = 0; at < kLength; ++run) {
+              const int64_t steps = std::min(lengths[run % lengths.size()], int64_t(kLength - at));
+              const StepSpans spans{d.streams[0].data() + at, d.streams[1].data() + at,
+                                    d.streams[2].data() + at};
+              plain.Run(spans, steps, values, expected.data() + at);
+              ASSERT_EQ(form(means, window, spans, steps, values, sums.data(), out.data() + at),
+                        steps);
+              at += size_t(steps);
+              ASSERT_TRUE(SameBits(means.sum.plain(), plain.meanSum)) << "run " << run;
+              ASSERT_TRUE(SameBits(window.sum.plain(), plain.deviations)) << "run " << run;
+              ASSERT_EQ(window.slot, plain.slot) << "run " << run;
+              ASSERT_EQ(out[at], -7.0f) << "written past the run " << run;
+            }
+            for (size_t t = 0; t < kLength; ++t) {
+              ASSERT_TRUE(SameBits(out[t], expected[t])) << "position " << t;
+            }
+            for (size_t s = 0; s < terms.size(); ++s) {
+              ASSERT_TRUE(SameBits(terms[s], plain.ring[s])) << "slot " << s;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 // A run whose entering samples are all finite is stepped without looking at what leaves, so a
