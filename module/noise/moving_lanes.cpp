@@ -73,55 +73,110 @@ struct Chains {
   }
 };
 
-template <bool kPower>
-RMSNOISE_AVX2 int64_t UnseenSteps(MeanWindow& means, DeviationWindow& window,
-                                  const StepSpans& spans, int64_t steps,
-                                  const NoiseValuesOver& values, float* out) {
-  Chains chains{_mm_set_sd(means.sum.plain()), _mm_set_sd(window.sum.plain()),
-                window.terms + window.slot, window.terms, window.terms + window.slots};
-  const double perSample = 1.0 / double(means.count);
-  const __m256d perSampleLanes = _mm256_set1_pd(perSample);
-  const __m256d factor = _mm256_set1_pd(values.factor());
-  const __m256d scale = _mm256_set1_pd(values.scale());
-  const int64_t groups = steps / 4;
-  // ahead[i]: the mean sums of group g + i, for the group g being stepped.
-  __m256d ahead[kLead];
-  for (int64_t g = 0; g < kLead && g < groups; ++g) {
-    ahead[g] = chains.MeanSums(spans.meanLeaving + 4 * g, spans.meanEntering + 4 * g);
-  }
-  for (int64_t g = 0; g < groups; ++g) {
-    const int64_t k = 4 * g;
-    const __m256d sums = ahead[0];
-    for (int64_t i = 0; i + 1 < kLead; ++i) ahead[i] = ahead[i + 1];
-    if (g + kLead < groups) {
-      const int64_t next = k + 4 * kLead;
-      ahead[kLead - 1] = chains.MeanSums(spans.meanLeaving + next, spans.meanEntering + next);
+// The steps of a run group by group, the mean window's chain kLead groups ahead.
+class GroupedSteps {
+ public:
+  RMSNOISE_AVX2 GroupedSteps(Chains& chains, const StepSpans& spans, double perSample,
+                             const NoiseValuesOver& values)
+      : chains_(chains),
+        spans_(spans),
+        perSample_(_mm256_set1_pd(perSample)),
+        factor_(_mm256_set1_pd(values.factor())),
+        scale_(_mm256_set1_pd(values.scale())) {}
+
+  // Steps groups [0, groups) of the spans, out[4 * g] on for group g, after each group g with
+  // checked(g) asking check(); answers false when a check ends the run.
+  template <bool kPower, class Checked, class Check>
+  RMSNOISE_AVX2 bool Run(int64_t groups, float* out, Checked checked, Check check) {
+    // The chains in locals, which the stores to the ring and the outputs cannot change.
+    Chains chains = chains_;
+    // ahead[i]: the mean sums of group g + i, for the group g being stepped.
+    __m256d ahead[kLead];
+    for (int64_t g = 0; g < kLead && g < groups; ++g) ahead[g] = MeanSumsOf(chains, g);
+    bool going = true;
+    for (int64_t g = 0; g < groups && going; ++g) {
+      const __m256d sums = ahead[0];
+      for (int64_t i = 0; i + 1 < kLead; ++i) ahead[i] = ahead[i + 1];
+      if (g + kLead < groups) ahead[kLead - 1] = MeanSumsOf(chains, g + kLead);
+      const int64_t k = 4 * g;
+      const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSample_)));
+      const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans_.entering + k)), mean);
+      const __m256d deviations = chains.DeviationSums(_mm256_mul_pd(d, d));
+      _mm_storeu_ps(out + k, FourLanes::Values<kPower>(deviations, factor_, scale_));
+      going = !(checked(g) && check());
     }
-    const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSampleLanes)));
-    const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans.entering + k)), mean);
-    const __m256d deviations = chains.DeviationSums(_mm256_mul_pd(d, d));
-    _mm_storeu_ps(out + k, FourLanes::Values<kPower>(deviations, factor, scale));
+    chains_ = chains;
+    return going;
   }
-  // The last steps of a run that does not fill a group, one at a time.
-  for (int64_t k = 4 * groups; k < steps; ++k) {
+
+ private:
+  RMSNOISE_AVX2 __m256d MeanSumsOf(Chains& chains, int64_t g) const {
+    return chains.MeanSums(spans_.meanLeaving + 4 * g, spans_.meanEntering + 4 * g);
+  }
+
+  Chains& chains_;
+  StepSpans spans_;
+  __m256d perSample_;
+  __m256d factor_;
+  __m256d scale_;
+};
+
+// Steps [from, to) one at a time, asking check() after step `check`.
+template <bool kPower, class Check>
+RMSNOISE_AVX2 bool OneAtATime(Chains& chains, const StepSpans& spans, double perSample,
+                              const NoiseValuesOver& values, int64_t from, int64_t to,
+                              int64_t checkAt, Check check, float* out) {
+  for (int64_t k = from; k < to; ++k) {
     const __m128d meanSum = chains.MeanStep(_mm_set_sd(double(spans.meanLeaving[k])),
                                             _mm_set_sd(double(spans.meanEntering[k])));
     const float mean = float(_mm_cvtsd_f64(meanSum) * perSample);
     const double d = double(spans.entering[k]) - double(mean);
     out[k] = values.Of<kPower>(_mm_cvtsd_f64(chains.DeviationStep(_mm_set_sd(d * d))));
+    if (k == checkAt && check()) return false;
+  }
+  return true;
+}
+
+// The run in three parts: single steps up to the first group, whose groups then end at every
+// check, the groups, and the single steps that do not fill a group.
+template <bool kPower>
+RMSNOISE_AVX2 bool UnseenSteps(MeanWindow& means, DeviationWindow& window, const StepSpans& spans,
+                               int64_t steps, const NoiseValuesOver& values,
+                               const RunChecks& checks, float* out) {
+  Chains chains{_mm_set_sd(means.sum.plain()), _mm_set_sd(window.sum.plain()),
+                window.terms + window.slot, window.terms, window.terms + window.slots};
+  const double perSample = 1.0 / double(means.count);
+  int64_t nextCheck = checks.first;
+  auto check = [&] {
+    nextCheck += checks.every;
+    return checks.stop(checks.context);
+  };
+  // checks.every is a multiple of 4, so that after these steps every check ends a group.
+  const int64_t head = std::min(steps, (checks.first + 1) % 4);
+  bool going = OneAtATime<kPower>(chains, spans, perSample, values, 0, head, nextCheck, check, out);
+  const int64_t groups = going ? (steps - head) / 4 : 0;
+  if (groups > 0) {
+    GroupedSteps grouped(chains, spans.From(head), perSample, values);
+    going = grouped.Run<kPower>(
+        groups, out + head, [&](int64_t g) { return head + 4 * g + 3 == nextCheck; }, check);
+  }
+  if (going) {
+    going = OneAtATime<kPower>(chains, spans, perSample, values, head + 4 * groups, steps,
+                               nextCheck, check, out);
   }
   means.sum.SetPlain(_mm_cvtsd_f64(chains.meanSum));
   window.sum.SetPlain(_mm_cvtsd_f64(chains.deviations));
   window.slot = int32_t(chains.at - window.terms);
-  return steps;
+  return going;
 }
 
 }  // namespace
 
-int64_t UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                        int64_t steps, const NoiseValuesOver& values, double*, float* out) {
-  return values.power() ? UnseenSteps<true>(means, deviations, spans, steps, values, out)
-                        : UnseenSteps<false>(means, deviations, spans, steps, values, out);
+bool UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                     int64_t steps, const NoiseValuesOver& values, const RunChecks& checks, double*,
+                     float* out) {
+  return values.power() ? UnseenSteps<true>(means, deviations, spans, steps, values, checks, out)
+                        : UnseenSteps<false>(means, deviations, spans, steps, values, checks, out);
 }
 
 #endif

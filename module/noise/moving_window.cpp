@@ -69,8 +69,8 @@ void End(const RunState& run, MeanWindow& means, DeviationWindow& deviations) {
 // are still in flight.
 constexpr int64_t kChunk = 64;
 
-// The chain of running steps over count steps from step `from` of the run, each step's sum in
-// sums[from + k]; answers the steps taken.
+// The chain of running steps over count steps from step `from` of the run, the sum after step
+// from + k in sums[k]; answers the steps taken.
 template <bool kLook>
 int64_t ChainSteps(RunState& run, const DeviationWindow& deviations, const StepSpans& spans,
                    double perSample, int64_t from, int64_t count, double* sums) {
@@ -79,7 +79,6 @@ int64_t ChainSteps(RunState& run, const DeviationWindow& deviations, const StepS
   const float* const entering = spans.entering + from;
   const float* const meanLeaving = spans.meanLeaving + from;
   const float* const meanEntering = spans.meanEntering + from;
-  double* const out = sums + from;
   int64_t k = 0;
   for (; k < count; ++k) {
     const double leavingTerm = *run.at;
@@ -94,7 +93,7 @@ int64_t ChainSteps(RunState& run, const DeviationWindow& deviations, const StepS
     *run.at = enteringTerm;
     if (++run.at == ringEnd) run.at = deviations.terms;
     run.deviations = (enteringTerm + run.deviations) - leavingTerm;
-    out[k] = run.deviations;
+    sums[k] = run.deviations;
   }
   return k;
 }
@@ -108,7 +107,7 @@ int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const Step
   while (k < steps) {
     const int64_t chunk = std::min(kChunk, steps - k);
     const int64_t taken = ChainSteps<kLook>(run, deviations, spans, perSample, k, chunk, sums);
-    values.Run(sums + k, int32_t(taken), out + k);
+    values.Run(sums, int32_t(taken), out + k);
     k += taken;
     if (taken < chunk) break;
   }
@@ -128,18 +127,38 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
                        : PrepareAtEdges<false>(window, leaving, entering, steps, means);
 }
 
-int64_t UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                           int64_t steps, const NoiseValuesOver& values, double* sums, float* out) {
-  return StepsInsideOf<false>(means, deviations, spans, steps, values, sums, out);
+bool UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                        int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                        double* sums, float* out) {
+  int64_t check = checks.first;
+  for (int64_t k = 0; k < steps;) {
+    const int64_t part = std::min(steps, check + 1) - k;
+    StepsInsideOf<false>(means, deviations, spans.From(k), part, values, sums, out + k);
+    k += part;
+    if (k == check + 1) {
+      if (checks.stop(checks.context)) return false;
+      check += checks.every;
+    }
+  }
+  return true;
+}
+
+bool StepsUnseen(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                 int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                 double* sums, float* out) {
+  static const UnseenStepsForm form =
+      RMSNOISE_FORM_FOR_PROCESSOR(UnseenStepsChained, UnseenStepsAVX2);
+  return form(means, deviations, spans, steps, values, checks, sums, out);
 }
 
 int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
                     int64_t steps, bool lookAtLeaving, const NoiseValuesOver& values, double* sums,
                     float* out) {
   if (lookAtLeaving) return StepsInsideOf<true>(means, deviations, spans, steps, values, sums, out);
-  static const UnseenStepsForm unseen =
-      RMSNOISE_FORM_FOR_PROCESSOR(UnseenStepsChained, UnseenStepsAVX2);
-  return unseen(means, deviations, spans, steps, values, sums, out);
+  // A run of no more than 128 steps; its first check would fall after them.
+  const RunChecks none{steps, 128, nullptr, nullptr};
+  StepsUnseen(means, deviations, spans, steps, values, none, sums, out);
+  return steps;
 }
 
 int64_t StepsAtEdges(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,

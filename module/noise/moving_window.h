@@ -57,6 +57,9 @@ struct StepSpans {
   const float* entering;
   const float* meanLeaving;
   const float* meanEntering;
+
+  // The spans from step k of the run on.
+  StepSpans From(int64_t k) const { return {entering + k, meanLeaving + k, meanEntering + k}; }
 };
 
 // Slides the mean window over a run of the preparation, where what leaves was in the first sum,
@@ -76,18 +79,36 @@ int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSp
                     int64_t steps, bool lookAtLeaving, const NoiseValuesOver& values, double* sums,
                     float* out);
 
-// The forms of StepsInside's runs that need not look at what leaves; each takes every step and
-// gives the bits of the steps one at a time. The chain step by step, a chunk of values at a time
-// (every x86 build), and on x86-64 the AVX2 form (moving_lanes.cpp), which StepsInside takes
-// where the processor runs it.
-using UnseenStepsForm = int64_t (*)(MeanWindow& means, DeviationWindow& deviations,
-                                    const StepSpans& spans, int64_t steps,
-                                    const NoiseValuesOver& values, double* sums, float* out);
-int64_t UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                           int64_t steps, const NoiseValuesOver& values, double* sums, float* out);
+// The checks a long run makes between its steps: after step `first` and after every `every`
+// steps from there (a multiple of 4), stop(context) answers whether the run ends there.
+struct RunChecks {
+  int64_t first;
+  int64_t every;
+  bool (*stop)(void* context);
+  void* context;
+};
+
+// Running steps over a run as StepsInside takes them without looking at what leaves, of any
+// length, with the checks between them; sums is room for 128 sums. Answers false when a check
+// ends the run, with the outputs written up to that step and the windows of no further use.
+bool StepsUnseen(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                 int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                 double* sums, float* out);
+
+// The forms of StepsUnseen, each with the bits of the steps one at a time: the chain step by
+// step, a chunk of values at a time (every x86 build), and on x86-64 the AVX2 form
+// (moving_lanes.cpp), which StepsUnseen takes where the processor runs it.
+using UnseenStepsForm = bool (*)(MeanWindow& means, DeviationWindow& deviations,
+                                 const StepSpans& spans, int64_t steps,
+                                 const NoiseValuesOver& values, const RunChecks& checks,
+                                 double* sums, float* out);
+bool UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                        int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                        double* sums, float* out);
 #if RMSNOISE_AVX2_FORMS
-int64_t UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
-                        int64_t steps, const NoiseValuesOver& values, double* sums, float* out);
+bool UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                     int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                     double* sums, float* out);
 #endif
 
 // Running steps over a run near the stretch's bounds, where a span may be null and no term

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int32_t kAbortCheckMask = 127;
-// Runs of running steps end at every abort check, so none is longer than this.
+// The positions from one abort check to the next: the runs cut at every check are no longer.
 constexpr int32_t kLongestRun = kAbortCheckMask + 1;
 constexpr int16_t kSpinStep = 15;
 
@@ -134,38 +134,84 @@ class MovingWindows {
   }
 
   // One position per step: a term leaves the output window and one enters it, and the mean
-  // window moves on to the entering position's. Runs are cut at block ends, at the stretch's
-  // bounds and at every abort check, so that each stream is on one side of the bounds and in
-  // one block for the whole run. A step that a plain run stops before, and every step while a
-  // sum is split, takes the slow path.
+  // window moves on to the entering position's. Runs are cut at block ends and at the stretch's
+  // bounds, so that each stream is on one side of the bounds and in one block for the whole
+  // run. A run inside the stretch that need not look at what leaves makes the abort checks
+  // between its steps; every other run is cut at the next check too. A step that a plain run
+  // stops before, and every step while a sum is split, takes the slow path.
   void RunningSteps() {
     for (int64_t j = request_.start + 1; j < request_.end;) {
       const int64_t nextCheck = (j + kAbortCheckMask) & ~int64_t(kAbortCheckMask);
-      int64_t steps = std::min<int64_t>(request_.end - j, nextCheck - j + 1);
+      int64_t steps = request_.end - j;
       // The position whose term leaves at j; before the stretch, none does.
       const int64_t leaving = j - before_ - 1;
-      if (leaving < request_.relFirst) steps = std::min(steps, request_.relFirst - leaving);
+      const bool leaves = leaving >= request_.relFirst;
+      if (!leaves) steps = std::min(steps, request_.relFirst - leaving);
       int64_t done = 0;
+      bool checked = false;
       if (!means_.sum.split() && !deviations_.sum.split()) {
         if (!entering_.Ready(reader_, steps) || !meanLeaving_.Ready(reader_, steps) ||
             !meanEntering_.Ready(reader_, steps)) {
           return;
         }
-        done = PlainRun(j, steps, leaving >= request_.relFirst);
+        // A long run no longer than a window of 128 or more need not look at any sample.
+        const int64_t longSteps =
+            window_ >= kLongestRun ? std::min<int64_t>(steps, window_) : steps;
+        if (leaves && Inside() && Unseen(longSteps)) {
+          if (!LongRun(j, longSteps, nextCheck)) return;
+          steps = done = longSteps;
+          checked = true;
+        } else {
+          steps = std::min(steps, nextCheck - j + 1);
+          done = PlainRun(j, steps, leaves);
+        }
         entering_.Advance(done);
         meanLeaving_.Advance(done);
         meanEntering_.Advance(done);
+      } else {
+        steps = std::min(steps, nextCheck - j + 1);
       }
       if (done < steps) {
         if (!SlowStep(j + done)) return;
         ++done;
       }
       j += done;
-      if (((j - 1) & kAbortCheckMask) == 0) {
-        if (request_.busy) HostSpinBusyCursor(kSpinStep);
-        if (HostUserAborted()) return;
-      }
+      if (!checked && ((j - 1) & kAbortCheckMask) == 0 && Aborted()) return;
     }
+  }
+
+  // The abort check, with the busy cursor spun first when asked for.
+  bool Aborted() const {
+    if (request_.busy) HostSpinBusyCursor(kSpinStep);
+    return HostUserAborted();
+  }
+
+  static bool Stop(void* windows) { return static_cast<MovingWindows*>(windows)->Aborted(); }
+
+  bool Inside() const {
+    return entering_.inside() && meanLeaving_.inside() && meanEntering_.inside();
+  }
+
+  // Finite sums hold finite values alone, and what leaves in a run either was in the windows
+  // before it or entered in it. In a run no longer than a window nothing that enters leaves; in
+  // a longer one whose entering samples are finite, what enters is finite too (the squared
+  // deviation of finite floats from their finite mean cannot overflow a double). Such a run of
+  // the streams inside the stretch need not look at what leaves. The samples are looked at a
+  // block at a time, and a run at a time in a block that holds a NaN or infinity.
+  bool Unseen(int64_t steps) {
+    return std::isfinite(means_.sum.plain()) && std::isfinite(deviations_.sum.plain()) &&
+           (steps <= window_ || (Finite(entering_, steps) && Finite(meanEntering_, steps)));
+  }
+
+  // The running steps of positions j .. j + steps - 1 that need not look at what leaves, with
+  // the abort check after each position of nextCheck, nextCheck + 128, ...; false when it stops.
+  bool LongRun(int64_t j, int64_t steps, int64_t nextCheck) {
+    const StepSpans spans{entering_.samples(), meanLeaving_.samples(), meanEntering_.samples()};
+    double sums[kLongestRun];
+    const NoiseValuesOver values(request_.value, deviations_.count);
+    const RunChecks checks{nextCheck - j, kLongestRun, &MovingWindows::Stop, this};
+    return StepsUnseen(means_, deviations_, spans, steps, values, checks, sums,
+                       request_.output + j);
   }
 
   // The running steps of positions j .. j + steps - 1 over the runs the streams hold, and
@@ -174,18 +220,9 @@ class MovingWindows {
     const StepSpans spans{entering_.samples(), meanLeaving_.samples(), meanEntering_.samples()};
     double sums[kLongestRun];
     float* const output = request_.output + j;
-    if (leaves && entering_.inside() && meanLeaving_.inside() && meanEntering_.inside()) {
-      // Finite sums hold finite values alone, and what leaves in a run either was in the
-      // windows before it or entered in it. In a run no longer than a window nothing that
-      // enters leaves; in a longer one whose entering samples are finite, what enters is
-      // finite too (the squared deviation of finite floats from their finite mean cannot
-      // overflow a double). Such a run need not look at what leaves. The samples are looked
-      // at a block at a time, and a run at a time in a block that holds a NaN or infinity.
-      const bool unseen =
-          std::isfinite(means_.sum.plain()) && std::isfinite(deviations_.sum.plain()) &&
-          (steps <= window_ || (Finite(entering_, steps) && Finite(meanEntering_, steps)));
+    if (leaves && Inside()) {
       const NoiseValuesOver values(request_.value, deviations_.count);
-      return StepsInside(means_, deviations_, spans, steps, !unseen, values, sums, output);
+      return StepsInside(means_, deviations_, spans, steps, !Unseen(steps), values, sums, output);
     }
     int32_t counts[kLongestRun];
     const int64_t done = StepsAtEdges(means_, deviations_, spans, leaves, steps, sums, counts);

@@ -602,6 +602,11 @@ struct PlainUnseenSteps {
   }
 };
 
+bool CountCheck(void* count) {
+  ++*static_cast<int64_t*>(count);
+  return false;
+}
+
 // Every form against the plain steps, run by run: the outputs, both sums and the ring. The data
 // hold sums that round at every step, a level far above the noise, and NaN and infinities that
 // enter (a run no longer than its window takes them unseen).
@@ -637,7 +642,8 @@ TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
   data[3].streams[0][3001] = kInf;
   data[3].streams[2][3500] = kNaN;
   data[3].streams[0][3901] = -kInf;
-  const std::vector<std::vector<int64_t>> runs = {{128}, {1, 2, 3, 5, 127}, {4}, {9, 64}};
+  const std::vector<std::vector<int64_t>> runs = {{128},   {1, 2, 3, 5, 127}, {4},
+                                                  {9, 64}, {333, 1000},       {4000}};
   for (const Data& d : data) {
     for (int32_t n : {2, 3, 4, 5, 7, 64, 1000}) {
       for (bool power : {false, true}) {
@@ -653,14 +659,17 @@ TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
             DeviationWindow window{terms.data(), n, plain.slot, RunningSum(plain.deviations), n};
             std::vector<double> sums(128);
             std::vector<float> expected(kLength), out(kLength + 1, -7.0f);
+            // A check after every position that is a multiple of 128.
+            int64_t checks = 0;
             size_t at = 0;
             for (size_t run = 0; at < kLength; ++run) {
               const int64_t steps = std::min(lengths[run % lengths.size()], int64_t(kLength - at));
               const StepSpans spans{d.streams[0].data() + at, d.streams[1].data() + at,
                                     d.streams[2].data() + at};
               plain.Run(spans, steps, values, expected.data() + at);
-              ASSERT_EQ(form(means, window, spans, steps, values, sums.data(), out.data() + at),
-                        steps);
+              const RunChecks asked{(128 - int64_t(at % 128)) % 128, 128, CountCheck, &checks};
+              ASSERT_TRUE(
+                  form(means, window, spans, steps, values, asked, sums.data(), out.data() + at));
               at += size_t(steps);
               ASSERT_TRUE(SameBits(means.sum.plain(), plain.meanSum)) << "run " << run;
               ASSERT_TRUE(SameBits(window.sum.plain(), plain.deviations)) << "run " << run;
@@ -673,6 +682,57 @@ TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
             for (size_t s = 0; s < terms.size(); ++s) {
               ASSERT_TRUE(SameBits(terms[s], plain.ring[s])) << "slot " << s;
             }
+            EXPECT_EQ(checks, int64_t(kLength + 127) / 128);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A check that ends a run ends it right after its step, wherever the step falls among the
+// groups of four that the vector form takes.
+TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
+  std::vector<UnseenStepsForm> forms = {UnseenStepsChained};
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2()) forms.push_back(UnseenStepsAVX2);
+#endif
+  std::vector<float> x(700);
+  for (size_t k = 0; k < x.size(); ++k) x[k] = float(k % 13) * 0.25f;
+  constexpr int32_t kN = 7;
+  const NoiseValuesOver values({false, 1.0}, kN);
+  for (UnseenStepsForm form : forms) {
+    for (int64_t first : {0, 1, 2, 3, 61}) {
+      for (int64_t stopAt : {1, 2, 4}) {
+        SCOPED_TRACE("first check after step " + std::to_string(first) + ", stopping at check " +
+                     std::to_string(stopAt));
+        std::vector<double> terms(kN, 0.0);
+        MeanWindow means{RunningSum(1.0), kN};
+        DeviationWindow window{terms.data(), kN, 3, RunningSum(0.0), kN};
+        PlainUnseenSteps plain{1.0, 0.0, kN, terms, 3};
+        std::vector<float> expected(x.size() - 20), out(x.size() - 20, -7.0f);
+        const StepSpans spans{x.data() + 20, x.data(), x.data() + 10};
+        plain.Run(spans, int64_t(expected.size()), values, expected.data());
+        struct Stopping {
+          int64_t calls = 0;
+          int64_t stopAt;
+        } stopping{0, stopAt};
+        const RunChecks checks{first, 128,
+                               [](void* context) {
+                                 auto& s = *static_cast<Stopping*>(context);
+                                 return ++s.calls == s.stopAt;
+                               },
+                               &stopping};
+        std::vector<double> sums(128);
+        EXPECT_FALSE(form(means, window, spans, int64_t(out.size()), values, checks, sums.data(),
+                          out.data()));
+        EXPECT_EQ(stopping.calls, stopAt);
+        const size_t last = size_t(first + 128 * (stopAt - 1));
+        for (size_t t = 0; t < out.size(); ++t) {
+          if (t <= last) {
+            ASSERT_TRUE(SameBits(out[t], expected[t])) << "position " << t;
+          } else {
+            ASSERT_EQ(out[t], -7.0f) << "written after the check, at " << t;
           }
         }
       }
