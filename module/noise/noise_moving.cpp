@@ -231,8 +231,8 @@ class MovingWindows {
   }
 
   // Whether the next steps samples of a stream inside the stretch are finite.
-  static bool Finite(StretchStream& stream, int64_t steps) {
-    return stream.BlockFinite() || AllFinite(stream.samples(), steps);
+  bool Finite(const StretchStream& stream, int64_t steps) {
+    return stream.BlockFinite(finiteBlocks_) || AllFinite(stream.samples(), steps);
   }
 
   // The running step of position j by the slow path. A sum that a NaN or infinite value leaves
@@ -281,6 +281,7 @@ class MovingWindows {
   StretchStream entering_;
   StretchStream meanLeaving_;
   StretchStream meanEntering_;
+  FiniteBlocks finiteBlocks_;
   MeanWindow means_;
   DeviationWindow deviations_;
 };

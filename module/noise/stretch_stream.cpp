@@ -23,12 +23,18 @@ bool StretchStream::Ready(SourceReader& reader, int64_t& steps) {
   return true;
 }
 
-bool StretchStream::BlockFinite() {
-  if (samples_ == nullptr) return false;
-  if (cursor_.block() != lookedAt_) {
-    lookedAt_ = cursor_.block();
-    const int32_t first = cursor_.firstIndex();
-    blockFinite_ = AllFinite(cursor_.SamplesFrom(first), int64_t(cursor_.endIndex()) - first);
+bool FiniteBlocks::Of(const SourceCursor& cursor) {
+  for (const Answer& answer : answers_) {
+    if (answer.block == cursor.block()) return answer.finite;
   }
-  return blockFinite_;
+  const int32_t first = cursor.firstIndex();
+  Answer& answer = answers_[older_];
+  older_ = 1 - older_;
+  answer = {cursor.block(),
+            AllFinite(cursor.SamplesFrom(first), int64_t(cursor.endIndex()) - first)};
+  return answer.finite;
+}
+
+bool StretchStream::BlockFinite(FiniteBlocks& blocks) const {
+  return samples_ != nullptr && blocks.Of(cursor_);
 }

@@ -7,6 +7,22 @@
 
 #include "framework/source_cursor.h"
 
+// Whether the source's blocks hold finite samples alone, for the streams over one source: a
+// block is looked at once while it is one of the last two asked about, whichever stream asks.
+class FiniteBlocks {
+ public:
+  // Whether every sample of the block that cursor holds, with its data, is finite.
+  bool Of(const SourceCursor& cursor);
+
+ private:
+  struct Answer {
+    int16_t block = 0;  // none
+    bool finite = false;
+  };
+  Answer answers_[2];
+  int32_t older_ = 0;
+};
+
 class StretchStream {
  public:
   StretchStream(int64_t relFirst, int64_t relLast, int64_t position)
@@ -22,8 +38,8 @@ class StretchStream {
   const float* samples() const { return samples_; }
 
   // Whether every sample of the block that holds the run readied is finite (false outside the
-  // stretch); looked at once for each block.
-  bool BlockFinite();
+  // stretch), as blocks answers it.
+  bool BlockFinite(FiniteBlocks& blocks) const;
 
   int64_t position() const { return position_; }
   void Advance(int64_t steps) { position_ += steps; }
@@ -36,8 +52,6 @@ class StretchStream {
   int64_t position_;
   const float* samples_ = nullptr;
   SourceCursor cursor_;
-  int16_t lookedAt_ = 0;  // the block BlockFinite looked at last
-  bool blockFinite_ = false;
 };
 
 // What SumSamples gathered: the sum, the number of samples in it, and whether every sample
