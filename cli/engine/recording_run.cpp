@@ -102,6 +102,9 @@ void RecordingRun::run(const ComputeMode& mode, RecordingSink& out, bool withLoa
       plan = GroupPlan(plan_, only);
     } else {
       plan.only = only;
+      // The room for decoded blocks is shared out with the channels, so that the workers
+      // together keep what one process would (and touch no more memory).
+      plan.cacheBytes = plan_.cacheBytes * only.size() / plan_.sources.size();
     }
     NoProgress quiet;
     Session session(*source, plan, quiet);
