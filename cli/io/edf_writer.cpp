@@ -141,7 +141,6 @@ class EdfSink : public RecordingSink {
       spool_.reset();
       for (const ChannelRange& range : ranges) {
         spools_.push_back(std::make_unique<SampleSpool>(path_, destination_));
-        spools_.back()->reserveRoom(frames * range.count);
         shared_.push_back({range, spools_.back().get(), 0});
       }
     } else {
@@ -169,6 +168,14 @@ class EdfSink : public RecordingSink {
       high_[range.first + c] = extremes[c][1];
     }
     summarised_[w] = true;
+    // Every worker still holds the spools for its writing, so this process lets go of them
+    // now: the last worker to close each frees it, side by side with the others, where this
+    // process would free them one after another at the end.
+    if (std::find(summarised_.begin(), summarised_.end(), false) == summarised_.end()) {
+      for (EdfSpool& spool : shared_) spool.spool = nullptr;
+      spools_.clear();
+      spool_.reset();
+    }
   }
 
   std::vector<std::string> finish() override {
