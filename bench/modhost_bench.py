@@ -8,14 +8,18 @@ process each, since a document holds 32 channels), and on the hour of 16 channel
 `--jobs 8` and with CSV output; beside it the MNE + numpy pipeline (read_raw_edf, a
 cumulative-sum RMS of every channel, saved as FIF) on the 15-minute and one-hour recordings
 (`--mne-all` on every one: the pipeline holds the recording as float64, several GB for the
-longest). Each run is a process of its own, timed whole, its peak RSS from wait4. Prints a
-table and the ratios the targets name.
+longest). Each run is a process of its own, timed whole, its peak RSS from wait4; every run
+of a recording is repeated `--repeat` times (default 3), the runs of one round in turn, so
+that each ratio compares runs made side by side, and the table gives the median time and the
+largest peak RSS. Prints a table and the ratios the targets name.
 
 Run with Debian's python3 (numpy, python3-mne) after building the native preset:
     bench/modhost_bench.py [--modhost build/native/cli/modhost] [--mne-all] [--only 15min,1h]
+                           [--repeat N]
 """
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -99,6 +103,7 @@ def main():
     parser.add_argument("--modhost", default="build/native/cli/modhost")
     parser.add_argument("--mne-all", action="store_true")
     parser.add_argument("--only", default="", help="comma-separated recording names")
+    parser.add_argument("--repeat", type=int, default=3, help="runs of each, medians reported")
     args = parser.parse_args()
     chosen = [r for r in RECORDINGS if not args.only or r[0] in args.only.split(",")]
     rows = []
@@ -110,30 +115,40 @@ def main():
             samples = channels * rate * seconds
             sources = [a for c in range(channels) for a in ("--source", str(c + 1))]
 
-            def modhost(label, output, jobs):
+            def modhost(output, jobs):
                 out = os.path.join(folder, output)
-                t, rss = measure([args.modhost, "compute", edf, *sources, "--window", "0.1",
-                                  "--mode", "moving", "--jobs", str(jobs), "--quiet",
-                                  "--output", out])
+                measured = measure([args.modhost, "compute", edf, *sources, "--window", "0.1",
+                                    "--mode", "moving", "--jobs", str(jobs), "--quiet",
+                                    "--output", out])
                 os.remove(out)
-                results[(name, label)] = (t, rss)
-                rows.append((name, label, t, rss, samples / t / 1e6))
+                return measured
 
-            modhost("modhost, 1 job, EDF", "out.edf", 1)
-            if name == "1h":
-                modhost("modhost, 8 jobs, EDF", "out.edf", 8)
-                modhost("modhost, 1 job, CSV", "out.csv", 1)
-            if args.mne_all or name in ("15min", "1h"):
+            def mne():
                 fif = os.path.join(folder, "out_raw.fif")
-                t, rss = measure([sys.executable, "-c", MNE_PIPELINE, edf, fif])
+                measured = measure([sys.executable, "-c", MNE_PIPELINE, edf, fif])
                 os.remove(fif)
-                results[(name, "MNE")] = (t, rss)
-                rows.append((name, "MNE + numpy", t, rss, samples / t / 1e6))
+                return measured
+
+            runs = [("modhost, 1 job, EDF", lambda: modhost("out.edf", 1))]
+            if name == "1h":
+                runs.append(("modhost, 8 jobs, EDF", lambda: modhost("out.edf", 8)))
+                runs.append(("modhost, 1 job, CSV", lambda: modhost("out.csv", 1)))
+            if args.mne_all or name in ("15min", "1h"):
+                runs.append(("MNE + numpy", mne))
+            measured = {label: [] for label, _ in runs}
+            for _ in range(max(1, args.repeat)):
+                for label, run in runs:
+                    measured[label].append(run())
+            for label, _ in runs:
+                t = statistics.median(m[0] for m in measured[label])
+                rss = max(m[1] for m in measured[label])
+                results[(name, "MNE" if label == "MNE + numpy" else label)] = (t, rss)
+                rows.append((name, label, t, rss, samples / t / 1e6))
             os.remove(edf)
 
     print(f"{'recording':<14} {'run':<22} {'time (s)':>9} {'peak RSS (MB)':>14} {'M samples/s':>12}")
     for name, label, t, rss, speed in rows:
-        print(f"{name:<14} {label:<22} {t:>9.2f} {rss:>14.0f} {speed:>12.1f}")
+        print(f"{name:<14} {label:<22} {t:>9.3f} {rss:>14.0f} {speed:>12.1f}")
 
     def ratio(text, a, b):
         if a in results and b in results:
