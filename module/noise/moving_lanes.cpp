@@ -1,11 +1,12 @@
-// The AVX2 form of a moving-window run that need not look at what leaves. Its two running sums
-// are chains of additions that fix the bits, two per step each; everything else a step does is
-// formed four positions at a time in vector registers, off the chains: the conversions of the
-// samples to double, the means and the squared deviations, and the values of the sums. The mean
-// window's chain runs two groups of four positions ahead of the deviations' chain, so that the
-// two chains and the vector work between them overlap. Values move between lanes and scalars
-// in registers only: a vector loaded from scalars just stored would wait for them to reach the
-// cache. Each operation is the one that the steps one at a time make, in the same order.
+// The AVX2 forms of the moving window's runs that need not look at what leaves: the running
+// steps, and the mean window's slide that prepares a request's first output. Each running sum
+// is a chain of additions that fixes the bits; everything else a step does is formed four
+// positions at a time in vector registers, off the chains: the conversions of the samples to
+// double, the means and the squared deviations, and the values of the sums. In the running steps
+// the mean window's chain runs two groups of four positions ahead of the deviations' chain, so
+// that the two chains and the vector work between them overlap. Values move between lanes and
+// scalars in registers only: a vector loaded from scalars just stored would wait for them to
+// reach the cache. Each operation is the one that the steps one at a time make, in their order.
 #include <immintrin.h>
 
 #include "noise/moving_window.h"
@@ -171,6 +172,32 @@ RMSNOISE_AVX2 bool UnseenSteps(MeanWindow& means, DeviationWindow& window, const
 }
 
 }  // namespace
+
+RMSNOISE_AVX2 void PrepareInsideAVX2(MeanWindow& window, const float* leaving,
+                                     const float* entering, int64_t steps, double* means) {
+  __m128d sum = _mm_set_sd(window.sum.plain());
+  const double perSample = 1.0 / double(window.count);
+  const __m256d perSampleLanes = _mm256_set1_pd(perSample);
+  int64_t k = 0;
+  for (; k + 4 <= steps; k += 4) {
+    const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(entering + k)),
+                                    _mm256_cvtps_pd(_mm_loadu_ps(leaving + k)));
+    const __m128d low = _mm256_castpd256_pd128(d);
+    const __m128d high = _mm256_extractf128_pd(d, 1);
+    const __m128d s0 = sum = _mm_add_sd(sum, low);
+    const __m128d s1 = sum = _mm_add_sd(sum, _mm_unpackhi_pd(low, low));
+    const __m128d s2 = sum = _mm_add_sd(sum, high);
+    const __m128d s3 = sum = _mm_add_sd(sum, _mm_unpackhi_pd(high, high));
+    const __m256d mean = _mm256_mul_pd(Pack(s0, s1, s2, s3), perSampleLanes);
+    _mm256_storeu_pd(means + k, _mm256_cvtps_pd(_mm256_cvtpd_ps(mean)));
+  }
+  double last = _mm_cvtsd_f64(sum);
+  for (; k < steps; ++k) {
+    last += double(entering[k]) - double(leaving[k]);
+    means[k] = float(last * perSample);
+  }
+  window.sum.SetPlain(last);
+}
 
 bool UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
                      int64_t steps, const NoiseValuesOver& values, const RunChecks& checks, double*,

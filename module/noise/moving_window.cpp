@@ -117,11 +117,19 @@ int64_t StepsInsideOf(MeanWindow& means, DeviationWindow& deviations, const Step
 
 }  // namespace
 
+void PrepareInsideChained(MeanWindow& window, const float* leaving, const float* entering,
+                          int64_t steps, double* means) {
+  PrepareInside<false>(window, leaving, entering, steps, means);
+}
+
 int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* entering, int64_t steps,
                      bool lookAtLeaving, double* means) {
   if (leaving != nullptr && entering != nullptr) {
-    return lookAtLeaving ? PrepareInside<true>(window, leaving, entering, steps, means)
-                         : PrepareInside<false>(window, leaving, entering, steps, means);
+    if (lookAtLeaving) return PrepareInside<true>(window, leaving, entering, steps, means);
+    static const PrepareForm unseen =
+        RMSNOISE_FORM_FOR_PROCESSOR(PrepareInsideChained, PrepareInsideAVX2);
+    unseen(window, leaving, entering, steps, means);
+    return steps;
   }
   return lookAtLeaving ? PrepareAtEdges<true>(window, leaving, entering, steps, means)
                        : PrepareAtEdges<false>(window, leaving, entering, steps, means);

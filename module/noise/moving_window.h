@@ -69,6 +69,18 @@ struct StepSpans {
 int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* entering, int64_t steps,
                      bool lookAtLeaving, double* means);
 
+// The forms of PrepareMeans over a run where both spans are given and what leaves is not looked
+// at, each with the bits of the steps one at a time: the plain loop (every x86 build), and on
+// x86-64 the AVX2 form (moving_lanes.cpp), which PrepareMeans takes where the processor runs it.
+using PrepareForm = void (*)(MeanWindow& window, const float* leaving, const float* entering,
+                             int64_t steps, double* means);
+void PrepareInsideChained(MeanWindow& window, const float* leaving, const float* entering,
+                          int64_t steps, double* means);
+#if RMSNOISE_AVX2_FORMS
+void PrepareInsideAVX2(MeanWindow& window, const float* leaving, const float* entering,
+                       int64_t steps, double* means);
+#endif
+
 // Running steps over a run where every stream lies in the stretch and a term leaves at each
 // step: the counts stay, and the mean's division is made once. out[k] is the value of the sum of
 // squared deviations after step k, over deviations.count samples; sums is room for the steps'

@@ -690,6 +690,43 @@ TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
   }
 }
 
+// Every form of the mean window's preparation against the plain slide, sum + (in - out) and its
+// mean as a float, over runs of every length a group of four leaves over, on sums that round
+// at every step and on a level far above the noise.
+TEST(MovingRunForms, EveryPreparationFormGivesThePlainSlidesBits) {
+  std::vector<PrepareForm> forms = {PrepareInsideChained};
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2()) forms.push_back(PrepareInsideAVX2);
+#endif
+  std::mt19937 random(13);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<float> magnitudes(6000), level(6000);
+  for (float& v : magnitudes) v = std::ldexp(uniform(random), exponent(random));
+  for (float& v : level) v = 3.0e7f + 4.0f * uniform(random);
+  for (const std::vector<float>* x : {&magnitudes, &level}) {
+    for (int64_t steps : {1, 2, 3, 4, 5, 127, 4000}) {
+      for (PrepareForm form : forms) {
+        SCOPED_TRACE(std::to_string(steps) + " steps");
+        MeanWindow window{RunningSum(1.0e3), 37};
+        double sum = 1.0e3;
+        std::vector<double> means(static_cast<size_t>(steps)), expected(means.size());
+        const float* leaving = x->data() + 11;
+        const float* entering = x->data() + 1500;
+        for (int64_t k = 0; k < steps; ++k) {
+          sum += double(entering[k]) - double(leaving[k]);
+          expected[size_t(k)] = float(sum * (1.0 / 37.0));
+        }
+        form(window, leaving, entering, steps, means.data());
+        ASSERT_TRUE(SameBits(window.sum.plain(), sum));
+        for (size_t k = 0; k < means.size(); ++k) {
+          ASSERT_TRUE(SameBits(means[k], expected[k])) << "step " << k;
+        }
+      }
+    }
+  }
+}
+
 // A check that ends a run ends it right after its step, wherever the step falls among the
 // groups of four that the vector form takes.
 TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
