@@ -120,12 +120,16 @@ class EdfSink : public RecordingSink {
         low_(layout.channels.size(), INFINITY),
         high_(layout.channels.size(), -INFINITY) {
     spool_.emplace(path, destination);
-    spool_->reserveRoom(chunkedFrames() * layout.channels.size());
     columns_.emplace(layout_, ChannelRange{0, layout.channels.size()}, *spool_, destination);
   }
 
   void append(size_t stretch, std::span<const std::span<const float>> channels) override {
     if (!columns_) throw CliError(destination_ + ": its samples are written by the workers");
+    // Room for every sample, set aside once this process is known to take them all.
+    if (!spoolRoomSet_) {
+      spool_->reserveRoom(chunkedFrames() * layout_.channels.size());
+      spoolRoomSet_ = true;
+    }
     columns_->append(stretch, channels);
   }
 
@@ -221,7 +225,8 @@ class EdfSink : public RecordingSink {
   EdfFilePlan plan_;
   std::vector<float> low_;
   std::vector<float> high_;
-  std::optional<SampleSpool> spool_;                  // closed once the file is written
+  std::optional<SampleSpool> spool_;  // closed once the file is written
+  bool spoolRoomSet_ = false;
   std::vector<std::unique_ptr<SampleSpool>> spools_;  // the workers' own, when they have them
   // When this process takes the samples: every channel.
   std::optional<EdfColumns> columns_;
