@@ -66,6 +66,7 @@ void CsvRowWriter::flush() {
 }
 
 void CsvRowWriter::run() {
+  PartTeam team(threads_ - 1);
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return hasWaiting_ || closing_; });
@@ -77,7 +78,7 @@ void CsvRowWriter::run() {
     changed_.notify_all();
     std::exception_ptr failure;
     try {
-      writePiece(working_);
+      writePiece(working_, team);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -89,7 +90,7 @@ void CsvRowWriter::run() {
   }
 }
 
-void CsvRowWriter::writePiece(const CsvPiece& piece) {
+void CsvRowWriter::writePiece(const CsvPiece& piece, PartTeam& team) {
   for (size_t n = 0; n < piece.blankLines; ++n) out_.write("\n");
   const size_t width = piece.width;
   if (width == 0) return;
@@ -100,23 +101,13 @@ void CsvRowWriter::writePiece(const CsvPiece& piece) {
   for (size_t first = 0; first < length; first += rowsPerPart) {
     StopIfAborted();
     const size_t rows = std::min(rowsPerPart, length - first);
-    const size_t parts = std::clamp<size_t>(rows * width / kValuesPerThread, 1, threads_);
+    const size_t parts = std::clamp<size_t>(rows * width / kValuesPerThread, 1, team.helpers() + 1);
     if (parts == 1) {
       char* const begin = out_.reserve(rows * rowMost);
       out_.commit(size_t(FormatRows(values, width, first, first + rows, begin) - begin));
       continue;
     }
     texts_.resize(parts);
-    std::vector<std::thread> helpers;
-    // Every helper is joined however the piece ends, a failed write included.
-    struct JoinAll {
-      std::vector<std::thread>& threads;
-      ~JoinAll() {
-        for (std::thread& thread : threads) {
-          if (thread.joinable()) thread.join();
-        }
-      }
-    } joinAll{helpers};
     auto format = [&](size_t part) {
       const size_t from = first + rows * part / parts;
       const size_t to = first + rows * (part + 1) / parts;
@@ -124,12 +115,17 @@ void CsvRowWriter::writePiece(const CsvPiece& piece) {
       char* const begin = texts_[part].data();
       texts_[part].resize(size_t(FormatRows(values, width, from, to, begin) - begin));
     };
-    for (size_t part = 1; part < parts; ++part) helpers.emplace_back(format, part);
+    team.start(parts, format);
+    // The helpers are done with the texts however the piece ends, a failed write included.
+    struct EndTask {
+      PartTeam& team;
+      ~EndTask() { team.end(); }
+    } endTask{team};
     // Each part is written once it is formatted, while the later ones still are.
     format(0);
     out_.write(texts_[0]);
     for (size_t part = 1; part < parts; ++part) {
-      helpers[part - 1].join();
+      team.wait(part);
       out_.write(texts_[part]);
     }
   }

@@ -1,8 +1,9 @@
 // The rows of a CSV file formatted and written by a thread of their own, begun with the first
 // piece, so that the caller goes on computing meanwhile. Pieces are written in the order
-// given; a large one is formatted by several threads, each its own rows, and written in order,
-// so the bytes are those of one thread. A failure of the thread (a write, a stop asked for by
-// the user) is thrown by the caller's next call.
+// given; a large one is formatted in parts, by that thread and a team of helpers it starts
+// with it, each part its own rows, and written in order, so the bytes are those of one thread. A
+// failure of the thread (a write, a stop asked for by the user) is thrown by the caller's next
+// call.
 #pragma once
 
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "io/output_stream.h"
+#include "io/part_team.h"
 
 namespace modhost {
 
@@ -41,7 +43,7 @@ class CsvRowWriter {
 
  private:
   void run();
-  void writePiece(const CsvPiece& piece);
+  void writePiece(const CsvPiece& piece, PartTeam& team);
 
   OutputStream& out_;
   size_t threads_;
