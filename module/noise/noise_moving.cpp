@@ -19,6 +19,7 @@
 #include "framework/host_services.h"
 #include "framework/module_constants.h"
 #include "noise/finite_samples.h"
+#include "noise/first_sums.h"
 #include "noise/moving_window.h"
 #include "noise/running_sum.h"
 #include "noise/stretch_stream.h"
@@ -63,8 +64,9 @@ class MovingWindows {
   bool PrepareMeans() {
     double* const ring = deviations_.terms;
     int32_t slot = SlotOf(first_);
-    const SampleSum firstSum =
-        SumSamples(meanEntering_, reader_, window_, [](float x, int64_t) { return double(x); });
+    const SampleSum firstSum = SumSampleRuns(
+        meanEntering_, reader_, window_,
+        [](const float* x, int64_t count, int64_t) { return SumOfSamples(x, count); });
     if (!firstSum.complete) return false;
     means_.sum.SetPlain(firstSum.sum);
     means_.count = int32_t(firstSum.count);
@@ -121,11 +123,10 @@ class MovingWindows {
   // ring; a block without data ends it early, and what was summed is still shown.
   bool FirstOutput() {
     double* terms = deviations_.terms + SlotOf(first_);
-    const SampleSum d = SumSamples(entering_, reader_, last_ - first_ + 1, [&](float x, int64_t k) {
-      const double deviation = double(x) - terms[k];
-      terms[k] = deviation * deviation;
-      return terms[k];
-    });
+    const SampleSum d = SumSampleRuns(entering_, reader_, last_ - first_ + 1,
+                                      [terms](const float* x, int64_t count, int64_t k0) {
+                                        return SumOfDeviations(x, terms + k0, count);
+                                      });
     deviations_.sum.SetPlain(d.sum);
     deviations_.count = int32_t(last_ - first_ + 1);
     request_.output[request_.start] = request_.value(d.sum, deviations_.count);

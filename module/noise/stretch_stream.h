@@ -75,12 +75,12 @@ double SumRun(const float* x, int64_t count, int64_t k0, Term term) {
   return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
-// The sum of term(x, k) over the samples x at the next count positions of the stream that lie
-// in the stretch, k numbering them from 0, and moves the stream past them, a run at a time
-// (SumRun). Data that cannot be had end the sum, with the stream left on the position that
-// failed.
-template <class Term>
-SampleSum SumSamples(StretchStream& stream, SourceReader& reader, int64_t count, Term term) {
+// The sum of sumRun(x, steps, k) over the runs of samples x at the next count positions of the
+// stream that lie in the stretch, a run at a time (k numbers a run's first sample among them,
+// from 0), and moves the stream past them. Data that cannot be had end the sum, with the stream
+// left on the position that failed.
+template <class RunSum>
+SampleSum SumSampleRuns(StretchStream& stream, SourceReader& reader, int64_t count, RunSum sumRun) {
   SampleSum total;
   while (count > 0) {
     int64_t steps = count;
@@ -89,11 +89,20 @@ SampleSum SumSamples(StretchStream& stream, SourceReader& reader, int64_t count,
       return total;
     }
     if (const float* x = stream.samples()) {
-      total.sum += SumRun(x, steps, total.count, term);
+      total.sum += sumRun(x, steps, total.count);
       total.count += steps;
     }
     stream.Advance(steps);
     count -= steps;
   }
   return total;
+}
+
+// The sum of term(x, k) over the samples x at the next count positions of the stream that lie
+// in the stretch, k numbering them from 0, each run summed by SumRun.
+template <class Term>
+SampleSum SumSamples(StretchStream& stream, SourceReader& reader, int64_t count, Term term) {
+  return SumSampleRuns(stream, reader, count, [&](const float* x, int64_t steps, int64_t k0) {
+    return SumRun(x, steps, k0, term);
+  });
 }

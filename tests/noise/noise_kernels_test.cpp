@@ -16,10 +16,12 @@
 #include "noise/block_sampling_lanes.h"
 #include "noise/block_windows.h"
 #include "noise/finite_samples.h"
+#include "noise/first_sums.h"
 #include "noise/moving_window.h"
 #include "noise/noise_value.h"
 #include "noise/running_sum.h"
 #include "noise/sampling_windows.h"
+#include "noise/stretch_stream.h"
 #include "noise_oracle.h"
 
 namespace {
@@ -722,6 +724,46 @@ TEST(MovingRunForms, EveryPreparationFormGivesThePlainSlidesBits) {
         for (size_t k = 0; k < means.size(); ++k) {
           ASSERT_TRUE(SameBits(means[k], expected[k])) << "step " << k;
         }
+      }
+    }
+  }
+}
+
+// Every form of the first window's sums against SumRun with the terms it is given: the sums,
+// and the squares written over the means, for every length that four partial sums leave over.
+TEST(MovingRunForms, EveryFirstSumFormGivesSumRunsBits) {
+  struct Forms {
+    double (*samples)(const float*, int64_t);
+    double (*deviations)(const float*, double*, int64_t);
+  };
+  std::vector<Forms> forms = {{SumOfSamplesPlain, SumOfDeviationsPlain}};
+#if RMSNOISE_AVX2_FORMS
+  if (ProcessorRunsAVX2()) forms.push_back({SumOfSamplesAVX2, SumOfDeviationsAVX2});
+#endif
+  std::mt19937 random(14);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<float> x(10007);
+  std::vector<double> means(x.size());
+  for (float& v : x) v = std::ldexp(uniform(random), exponent(random));
+  for (double& m : means) m = std::ldexp(double(uniform(random)), exponent(random));
+  std::vector<int64_t> counts = {127, 10007};
+  for (int64_t count = 0; count < 40; ++count) counts.push_back(count);
+  for (int64_t count : counts) {
+    for (const Forms& form : forms) {
+      SCOPED_TRACE(std::to_string(count) + " samples");
+      const double samples = SumRun(x.data(), count, 0, [](float v, int64_t) { return double(v); });
+      std::vector<double> expected = means;
+      const double deviations = SumRun(x.data(), count, 0, [&](float v, int64_t k) {
+        const double d = double(v) - expected[size_t(k)];
+        expected[size_t(k)] = d * d;
+        return expected[size_t(k)];
+      });
+      std::vector<double> squares = means;
+      ASSERT_TRUE(SameBits(form.samples(x.data(), count), samples));
+      ASSERT_TRUE(SameBits(form.deviations(x.data(), squares.data(), count), deviations));
+      for (size_t k = 0; k < squares.size(); ++k) {
+        ASSERT_TRUE(SameBits(squares[k], expected[k])) << "slot " << k;
       }
     }
   }
