@@ -311,6 +311,27 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
   // its slots; it is shown from its last sample on once they are.
   bool pending = false;
   for (int32_t k = 0; k < count;) {
+    if (pending && b.n == Lanes::kWidth && stepsLeft == 0) {
+      // Windows of one vector each, while the forecasts hold: each is taken as the one before
+      // is read, as below, with nothing of the ring left to read after it.
+      while (count - k > b.n) {
+        const double mean = state.sum / double(b.n);
+        double squares = 0.0;
+        if (!Lanes::template Take<true>(b.ring, in + k, state.sum, mean, squares)) break;
+        state.deviations = squares;
+        completed.Add(squares, b.n, k - 1);
+        k += b.n;
+        if (!std::isfinite(state.sum)) {
+          pending = false;
+          break;
+        }
+      }
+      if (!pending) {
+        state.deviations = CompleteWindow(b, state);
+        completed.Add(state.deviations, state.filled, k - 1);
+        continue;
+      }
+    }
     if (pending && count - k > b.n) {
       // A whole window with samples after it, taken as the one before is read: the ring is
       // full, so it is read in turn unless its sum is no longer finite.
