@@ -377,6 +377,25 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
     }
     running.clear();
   };
+  // On a stop, a worker that had already finished its item has written its outputs: its answer
+  // is taken to the end and given, the others are told to stop.
+  auto stopKeepingFinished = [&] {
+    for (const Running& r : running) kill(r.pid, SIGTERM);
+    std::vector<Running> finished;
+    for (Running& r : running) {
+      char buffer[65536];
+      for (ssize_t got; (got = ::read(r.fd, buffer, sizeof buffer)) != 0;) {
+        if (got > 0) r.answer.append(buffer, size_t(got));
+        if (got < 0 && errno != EINTR) break;
+      }
+      close(r.fd);
+      int status = 0;
+      waitpid(r.pid, &status, 0);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) finished.push_back(std::move(r));
+    }
+    running.clear();
+    for (Running& r : finished) done(r.index, std::move(r.answer), {});
+  };
   size_t next = 0;
   std::fflush(nullptr);
   try {
@@ -433,6 +452,9 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
         }
       }
     }
+  } catch (const Aborted&) {
+    stopKeepingFinished();
+    throw;
   } catch (...) {
     stopAll();
     throw;
