@@ -54,8 +54,11 @@ std::vector<Found> Expand(const ComputeRequest& request) {
       continue;
     }
     std::vector<Found> inside;
+    // An entry whose kind cannot be told (a link to nothing) is no recording, and no failure
+    // to list the folder.
     auto take = [&](const fs::directory_entry& entry) {
-      if (entry.is_regular_file(failed) && Readable(entry.path())) {
+      std::error_code unknown;
+      if (entry.is_regular_file(unknown) && Readable(entry.path())) {
         fs::path folder = entry.path().parent_path().lexically_relative(input);
         if (folder == ".") folder.clear();
         inside.push_back({entry.path(), folder});

@@ -184,6 +184,23 @@ TEST_F(Batch, AnOutputFolderInsideTheSearchedFolderIsNotSearched) {
   }
 }
 
+TEST_F(Batch, LinksToNothingInTheSearchedFolderAreLeftOutWhereverTheyAreListed) {
+  fs::create_directories(Path("in"));
+  WriteCsv("in/a.csv");
+  // Several, so that one of them is likely listed last, whatever the folder's order.
+  for (const char* name : {"b", "c", "d", "e", "f", "g", "h"}) {
+    fs::create_symlink(Path("gone"), Path(std::string("in/") + name + ".csv"));
+  }
+  for (const char* recursive : {"", "--recursive"}) {
+    SCOPED_TRACE(recursive);
+    std::vector<std::string> args = {Path("in"), "--rate",       "500",
+                                     "--force",  "--output-dir", Path("o")};
+    if (*recursive) args.push_back(recursive);
+    ASSERT_EQ(Run(modhost::RunCompute, args), 0) << Printed();
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("o")), fs::directory_iterator()), 1);
+  }
+}
+
 TEST_F(Batch, OutputsWrittenIntoTheSearchedFolderAreNotTakenForRecordingsNextTime) {
   fs::create_directories(Path("in"));
   WriteCsv("in/a.csv");
