@@ -125,8 +125,9 @@ class WavSink : public RecordingSink {
                      " (write .edf or .csv, or give --gaps split)");
     }
     if (layout.channels.empty()) throw CliError(destination + ": no channels to write");
-    if (layout.channels.size() > 65535) {
-      throw CliError(destination + ": WAV holds at most 65535 channels");
+    // The header's bytes per frame is a 16-bit field: at most 16383 floats of 4 bytes.
+    if (layout.channels.size() > 16383) {
+      throw CliError(destination + ": WAV holds at most 16383 channels of 32-bit floats");
     }
     const double rate = layout.channels.front().rate;
     for (const RecordingChannel& channel : layout.channels) {

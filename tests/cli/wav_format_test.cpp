@@ -61,6 +61,12 @@ TEST_F(WavFormat, WhatWavCannotHoldAndDamagedFilesAreRefused) {
   r.channels[0].rate = 333.3;
   EXPECT_THROW(modhost::WriteRecording(r, modhost::OutputFormat::Wav, Path("rate.wav")),
                modhost::CliError);
+  // A frame of 16384 floats is more bytes than the header's 16-bit frame size holds.
+  Recording wide;
+  wide.channels.assign(16384, {"a", "", 1000});
+  wide.stretches = {{0, std::vector<std::vector<float>>(16384, {1.0f})}};
+  EXPECT_THROW(modhost::WriteRecording(wide, modhost::OutputFormat::Wav, Path("wide.wav")),
+               modhost::CliError);
 
   WriteFile("text.wav", "this is no sound file at all, just some text");
   try {
