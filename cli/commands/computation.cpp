@@ -155,19 +155,22 @@ bool UpToDate(const fs::path& input, const std::vector<std::string>& outputs) {
 void PrintSummary(std::ostream& out, const std::vector<FileResult>& results) {
   size_t width = 4;
   for (const FileResult& r : results) width = std::max(width, r.file.size());
+  // The file column is padded here, not in the line's buffer: a long path stays whole.
+  const auto fileCell = [width](const std::string& file) {
+    return file + std::string(width - file.size(), ' ');
+  };
   char line[256];
-  std::snprintf(line, sizeof line, "%-*s  %8s  %12s  %9s  %s\n", int(width), "file", "channels",
-                "samples", "time", "result");
-  out << line;
+  std::snprintf(line, sizeof line, "  %8s  %12s  %9s  %s\n", "channels", "samples", "time",
+                "result");
+  out << fileCell("file") << line;
   for (const FileResult& r : results) {
     const bool computed = r.result == "ok";
     const std::string channels = computed ? std::to_string(r.channels) : "-";
     const std::string samples = computed ? std::to_string(r.samples) : "-";
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", r.seconds);
-    std::snprintf(line, sizeof line, "%-*s  %8s  %12s  %9s  ", int(width), r.file.c_str(),
-                  channels.c_str(), samples.c_str(), time);
-    out << line << r.result << "\n";
+    std::snprintf(line, sizeof line, "  %8s  %12s  %9s  ", channels.c_str(), samples.c_str(), time);
+    out << fileCell(r.file) << line << r.result << "\n";
   }
 }
 

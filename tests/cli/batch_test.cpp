@@ -201,6 +201,20 @@ TEST_F(Batch, LinksToNothingInTheSearchedFolderAreLeftOutWhereverTheyAreListed) 
   }
 }
 
+TEST_F(Batch, TheTableShowsALongPathWholeWithItsResult) {
+  const std::string folder = "in/" + std::string(240, 'x');
+  fs::create_directories(Path(folder));
+  WriteCsv(folder + "/a.csv");
+  ASSERT_EQ(Run(modhost::RunCompute,
+                {Path("in"), "--recursive", "--rate", "500", "--output-dir", Path("o")}),
+            0);
+  const std::string table = Printed().substr(Printed().find("file "));
+  EXPECT_NE(table.find("channels       samples       time  result\n"), std::string::npos) << table;
+  EXPECT_NE(table.find(Path(folder + "/a.csv") + "         1           900"), std::string::npos)
+      << table;
+  EXPECT_NE(table.find("  ok\n"), std::string::npos) << table;
+}
+
 TEST_F(Batch, OutputsWrittenIntoTheSearchedFolderAreNotTakenForRecordingsNextTime) {
   fs::create_directories(Path("in"));
   WriteCsv("in/a.csv");
