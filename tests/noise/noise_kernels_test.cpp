@@ -824,7 +824,7 @@ TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
 TEST(MovingRunSamples, AllFiniteSeesEveryNaNAndInfinity) {
   const float kMax = std::numeric_limits<float>::max();
   const float kTiny = std::numeric_limits<float>::denorm_min();
-  for (int64_t count : {1, 4, 7, 9, 128}) {
+  for (int64_t count : {1, 4, 7, 9, 45, 128}) {
     std::vector<float> x(size_t(count), 1.5f);
     x[0] = -0.0f;
     x[size_t(count - 1)] = kTiny;
