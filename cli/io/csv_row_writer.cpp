@@ -1,6 +1,7 @@
 #include "io/csv_row_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "engine/abort_request.h"
@@ -66,7 +67,16 @@ void CsvRowWriter::flush() {
 }
 
 void CsvRowWriter::run() {
-  PartTeam team(threads_ - 1);
+  std::optional<PartTeam> team;
+  try {
+    team.emplace(threads_ - 1);
+  } catch (...) {
+    // Helpers that cannot be started fail the writing, as a failed write does.
+    const std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+    changed_.notify_all();
+    return;
+  }
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return hasWaiting_ || closing_; });
@@ -78,7 +88,7 @@ void CsvRowWriter::run() {
     changed_.notify_all();
     std::exception_ptr failure;
     try {
-      writePiece(working_, team);
+      writePiece(working_, *team);
     } catch (...) {
       failure = std::current_exception();
     }

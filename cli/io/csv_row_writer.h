@@ -2,8 +2,8 @@
 // piece, so that the caller goes on computing meanwhile. Pieces are written in the order
 // given; a large one is formatted in parts, by that thread and a team of helpers it starts
 // with it, each part its own rows, and written in order, so the bytes are those of one thread. A
-// failure of the thread (a write, a stop asked for by the user) is thrown by the caller's next
-// call.
+// failure of the thread (a write, helpers that cannot be started, a stop asked for by the user)
+// is thrown by the caller's next call.
 #pragma once
 
 #include <condition_variable>

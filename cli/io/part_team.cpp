@@ -6,11 +6,21 @@ namespace modhost {
 
 PartTeam::PartTeam(size_t helpers) {
   threads_.reserve(helpers);
-  for (size_t t = 0; t < helpers; ++t) threads_.emplace_back(&PartTeam::run, this);
+  try {
+    for (size_t t = 0; t < helpers; ++t) threads_.emplace_back(&PartTeam::run, this);
+  } catch (...) {
+    // A thread that cannot be started: those that were are stopped before the failure goes on.
+    stopThreads();
+    throw;
+  }
 }
 
 PartTeam::~PartTeam() {
   end();
+  stopThreads();
+}
+
+void PartTeam::stopThreads() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;

@@ -15,7 +15,7 @@ namespace modhost {
 
 class PartTeam {
  public:
-  // Starts `helpers` threads.
+  // Starts `helpers` threads; throws std::system_error when one cannot be started.
   explicit PartTeam(size_t helpers);
   // Waits for the task under way, then stops the threads.
   ~PartTeam();
@@ -32,6 +32,7 @@ class PartTeam {
 
  private:
   void run();
+  void stopThreads();
 
   std::mutex mutex_;
   std::condition_variable changed_;
