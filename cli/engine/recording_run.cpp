@@ -95,6 +95,13 @@ void RecordingRun::run(const ComputeMode& mode, RecordingSink& out, bool withLoa
   session_.reset();
   source_.reset();
   const bool grouped = !groups_.empty();
+  // Sources beyond one document are computed in groups that fit one; with more jobs than
+  // groups, in as many smaller groups as there are jobs.
+  const std::vector<std::vector<size_t>> shares =
+      grouped && jobs_ <= groups_.size() ? groups_ : SplitEvenly(plan_.sources.size(), jobs_);
+  // The sources of the fullest document: the room for decoded blocks is shared out with them,
+  // so that the workers together keep what one document each would (and touch no more memory).
+  const size_t fullDocument = grouped ? groups_.front().size() : plan_.sources.size();
   const WorkerJob job = [&](const std::vector<size_t>& only, RecordingSink& sink, bool loaded) {
     std::unique_ptr<RecordingSource> source = open_();
     SessionPlan plan = plan_;
@@ -102,16 +109,13 @@ void RecordingRun::run(const ComputeMode& mode, RecordingSink& out, bool withLoa
       plan = GroupPlan(plan_, only);
     } else {
       plan.only = only;
-      // The room for decoded blocks is shared out with the channels, so that the workers
-      // together keep what one process would (and touch no more memory).
-      plan.cacheBytes = plan_.cacheBytes * only.size() / plan_.sources.size();
     }
+    plan.cacheBytes = plan_.cacheBytes * only.size() / fullDocument;
     NoProgress quiet;
     Session session(*source, plan, quiet);
     mode(session, sink, loaded);
   };
-  ComputeInWorkers(grouped ? groups_ : SplitEvenly(plan_.sources.size(), jobs_), job, out,
-                   withLoaded ? loadedCount_ : 0, samples, progress_);
+  ComputeInWorkers(shares, job, out, withLoaded ? loadedCount_ : 0, samples, progress_);
 }
 
 }  // namespace modhost

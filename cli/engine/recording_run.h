@@ -21,8 +21,8 @@ class RecordingRun {
   // Sets up the session over the opened recording (CliError as Session says); `reopen` opens
   // it again for each worker. jobs: processes to compute in, 1 for this one. Sources that do
   // not fit one document (with their computed channels and the companions) are computed in
-  // groups that do, one worker process each, whatever the jobs; the loaded channels are then
-  // not written beside them.
+  // groups that do, one worker process each: at least as many groups as the jobs, even when
+  // the jobs are fewer; the loaded channels are then not written beside them.
   RecordingRun(std::unique_ptr<RecordingSource> source, const SourceOpener& reopen,
                const SessionPlan& plan, size_t jobs, ProgressSink& progress);
 

@@ -116,6 +116,12 @@ TEST_F(Batch, SourcesBeyondOneDocumentAreComputedInGroupsWithTheBitsOfOneSource)
   ASSERT_EQ(Run(modhost::RunCompute, {Path("wide.csv"), "--rate", "500", "--mode", "moving",
                                       "--source", "18", "--output", Path("one.csv")}),
             0);
+  // More jobs than groups: three smaller groups, the same bytes.
+  std::vector<std::string> threeJobs = many;
+  threeJobs[6] = "3";
+  threeJobs.back() = Path("all-3.csv");
+  ASSERT_EQ(Run(modhost::RunCompute, threeJobs), 0);
+  EXPECT_EQ(Bytes("all-3.csv"), Bytes("all.csv"));
   const modhost::Recording grouped = modhost::ReadCsv(Path("all.csv"), 500);
   const modhost::Recording alone = modhost::ReadCsv(Path("one.csv"), 500);
   ASSERT_EQ(grouped.channels.size(), 20u);
