@@ -4,8 +4,8 @@
 Writes 16-bit EDF recordings into a temporary folder (never committed): 15 min, 1 h and 8 h of
 16 channels at 1 kHz, and 1 h of 64 channels at 2 kHz. On each it runs `modhost compute` (every
 channel, RMS 0.1 s moving, EDF output, one job; 64 sources are computed in groups of 16, one
-process each, since a document holds 32 channels), and on the hour of 16 channels also with
-`--jobs 8` and with CSV output; beside it the MNE + numpy pipeline (read_raw_edf, a
+process each, since a document holds 32 channels), on both hours also with `--jobs 8`, and on
+the hour of 16 channels with CSV output; beside it the MNE + numpy pipeline (read_raw_edf, a
 cumulative-sum RMS of every channel, saved as FIF) on the 15-minute and one-hour recordings
 (`--mne-all` on every one: the pipeline holds the recording as float64, several GB for the
 longest). Each run is a process of its own, timed whole, its peak RSS from wait4; every run
@@ -130,8 +130,9 @@ def main():
                 return measured
 
             runs = [("modhost, 1 job, EDF", lambda: modhost("out.edf", 1))]
-            if name == "1h":
+            if name in ("1h", "1h-64ch-2kHz"):
                 runs.append(("modhost, 8 jobs, EDF", lambda: modhost("out.edf", 8)))
+            if name == "1h":
                 runs.append(("modhost, 1 job, CSV", lambda: modhost("out.csv", 1)))
             if args.mne_all or name in ("15min", "1h"):
                 runs.append(("MNE + numpy", mne))
