@@ -247,7 +247,11 @@ size_t AvailableCores() {
 }
 
 std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs) {
-  const size_t shares = std::max<size_t>(1, std::min(jobs, count));
+  // The largest share that `jobs` shares would have, and the fewest shares no larger: more
+  // processes would not end any sooner.
+  const size_t most = std::max<size_t>(1, jobs);
+  const size_t largest = std::max<size_t>(1, (count + most - 1) / most);
+  const size_t shares = std::max<size_t>(1, (count + largest - 1) / largest);
   std::vector<std::vector<size_t>> split(shares);
   for (size_t i = 0; i < count; ++i) split[i * shares / count].push_back(i);
   return split;

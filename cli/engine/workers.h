@@ -24,7 +24,9 @@ namespace modhost {
 using WorkerJob =
     std::function<void(const std::vector<size_t>& only, RecordingSink& out, bool withLoaded)>;
 
-// The sources 0 .. count - 1 in at most `jobs` shares of consecutive ones, as even as can be.
+// The sources 0 .. count - 1 in shares of consecutive ones, as even as can be: the fewest
+// shares, no more than `jobs`, whose largest is no larger than with `jobs` shares (16 sources
+// and 15 jobs make 8 shares of 2).
 std::vector<std::vector<size_t>> SplitEvenly(size_t count, size_t jobs);
 
 // Runs one worker per share of the computed channels (the first also gives the `loaded`

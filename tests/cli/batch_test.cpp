@@ -9,6 +9,7 @@
 #include "cli_fixture.h"
 #include "commands/build_paths.h"
 #include "engine/abort_request.h"
+#include "engine/workers.h"
 #include "io/csv_format.h"
 
 namespace {
@@ -326,6 +327,34 @@ TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
   }
   EXPECT_FALSE(fs::exists(Path("o")));
+}
+
+TEST(Workers, SharesAreAsEvenAsTheJobsMakeThemInTheFewestProcesses) {
+  struct Case {
+    size_t sources;
+    size_t jobs;
+    std::vector<size_t> sizes;
+  };
+  const std::vector<Case> cases = {
+      {16, 8, std::vector<size_t>(8, 2)},
+      {16, 15, std::vector<size_t>(8, 2)},
+      {16, 16, std::vector<size_t>(16, 1)},
+      {20, 3, {7, 7, 6}},
+      {5, 8, std::vector<size_t>(5, 1)},
+      {3, 0, {3}},
+      {0, 4, {0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::vector<size_t>> shares = modhost::SplitEvenly(c.sources, c.jobs);
+    std::vector<size_t> sizes;
+    size_t next = 0;
+    for (const std::vector<size_t>& share : shares) {
+      sizes.push_back(share.size());
+      for (size_t source : share) EXPECT_EQ(source, next++) << c.sources << " in " << c.jobs;
+    }
+    EXPECT_EQ(next, c.sources);
+    EXPECT_EQ(sizes, c.sizes) << c.sources << " sources in " << c.jobs << " jobs";
+  }
 }
 
 }  // namespace
