@@ -329,7 +329,7 @@ TEST_F(Batch, ManyRecordingsNeedAnOutputFolder) {
   EXPECT_FALSE(fs::exists(Path("o")));
 }
 
-TEST(Workers, SharesAreAsEvenAsTheJobsMakeThemInTheFewestProcesses) {
+TEST(WorkerShares, AreAsEvenAsTheJobsMakeThemInTheFewestProcesses) {
   struct Case {
     size_t sources;
     size_t jobs;
