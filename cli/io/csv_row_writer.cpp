@@ -36,6 +36,10 @@ CsvRowWriter::CsvRowWriter(OutputStream& out)
       threads_(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads)) {}
 
 CsvRowWriter::~CsvRowWriter() {
+  stop();
+}
+
+void CsvRowWriter::stop() {
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -60,10 +64,17 @@ void CsvRowWriter::write(CsvPiece& piece) {
   changed_.notify_all();
 }
 
-void CsvRowWriter::flush() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return (!hasWaiting_ && !busy_) || failure_; });
-  if (failure_) std::rethrow_exception(failure_);
+void CsvRowWriter::finish() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (!hasWaiting_ && !busy_) || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  // A finished file keeps no threads: a run may hold many files at once (one per stretch).
+  stop();
+  texts_ = {};
+  waiting_ = {};
+  working_ = {};
 }
 
 void CsvRowWriter::run() {

@@ -28,7 +28,7 @@ struct CsvPiece {
 
 class CsvRowWriter {
  public:
-  // The stream must outlive the writer, and takes no other writes until flush() has returned.
+  // The stream must outlive the writer, and takes no other writes until finish() has returned.
   explicit CsvRowWriter(OutputStream& out);
   // Stops the thread; pieces not yet written are dropped.
   ~CsvRowWriter();
@@ -38,10 +38,12 @@ class CsvRowWriter {
   // Takes the piece to be written once the one before it is begun; `piece` is given back
   // empty, with room for the next one. Throws what the thread failed with.
   void write(CsvPiece& piece);
-  // Waits until every piece is written. Throws what the thread failed with.
-  void flush();
+  // Waits until every piece is written, then ends the thread and its helpers and gives back
+  // their memory: no piece follows. Throws what the thread failed with.
+  void finish();
 
  private:
+  void stop();
   void run();
   void writePiece(const CsvPiece& piece, PartTeam& team);
 

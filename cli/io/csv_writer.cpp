@@ -68,7 +68,8 @@ class CsvSink : public RecordingSink {
   std::vector<std::string> finish() override {
     order_.checkComplete();
     if (piece_.blankLines > 0 || !piece_.values.empty()) handOver();
-    rows_.flush();
+    rows_.finish();
+    piece_ = {};
     for (; begun_ + 1 < order_.stretches(); ++begun_) out_.write("\n");
     out_.close();
     return {};

@@ -22,7 +22,6 @@ OutputStream::OutputStream(const std::string& path, const std::string& name)
     : name_(name.empty() ? path : name),
       fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
   if (fd_ < 0) fail("cannot create", errno);
-  buffer_.resize(kBufferBytes);
 }
 
 OutputStream::~OutputStream() {
@@ -37,20 +36,25 @@ void OutputStream::write(std::string_view bytes) {
     written_ += bytes.size();
     return;
   }
-  while (!bytes.empty()) {
-    const size_t room = buffer_.size() - buffered_;
-    const size_t taken = std::min(room, bytes.size());
-    std::memcpy(buffer_.data() + buffered_, bytes.data(), taken);
-    buffered_ += taken;
-    bytes.remove_prefix(taken);
-    if (buffered_ == buffer_.size()) drain();
-  }
+  makeRoom(bytes.size());
+  std::memcpy(buffer_.data() + buffered_, bytes.data(), bytes.size());
+  buffered_ += bytes.size();
 }
 
 char* OutputStream::reserve(size_t bytes) {
+  makeRoom(bytes);
+  return buffer_.data() + buffered_;
+}
+
+void OutputStream::makeRoom(size_t bytes) {
+  if (buffer_.size() - buffered_ >= bytes) return;
+  // The buffer grows with what is written, up to its full size: a file of a few rows, of which
+  // a run may hold many at once, keeps a small one.
+  if (buffer_.size() < kBufferBytes) {
+    buffer_.resize(std::min(kBufferBytes, std::max(2 * buffer_.size(), buffered_ + bytes)));
+  }
   if (buffer_.size() - buffered_ < bytes) drain();
   if (buffer_.size() < bytes) buffer_.resize(bytes);
-  return buffer_.data() + buffered_;
 }
 
 void OutputStream::commit(size_t bytes) {
@@ -76,6 +80,7 @@ void OutputStream::put(const char* bytes, size_t size) {
 void OutputStream::close() {
   drain();
   CloseWrittenFile(fd_, name_, written_);
+  std::vector<char>().swap(buffer_);
 }
 
 void OutputStream::fail(const char* what, int error) {

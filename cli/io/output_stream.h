@@ -24,10 +24,12 @@ class OutputStream {
   void commit(size_t bytes);
   uint64_t written() const { return written_ + buffered_; }
   // Writes what is buffered, checks that the file holds every byte written, and closes it; a
-  // failure to do any of that is reported here.
+  // failure to do any of that is reported here. The buffer is given back.
   void close();
 
  private:
+  // Room for `bytes` more in the buffer, draining or growing it.
+  void makeRoom(size_t bytes);
   void drain();
   void put(const char* bytes, size_t size);
   [[noreturn]] void fail(const char* what, int error);
