@@ -128,8 +128,12 @@ OutputSet::OutputSet(const ComputeRequest& request, const RecordingLayout& layou
       continue;
     }
     for (size_t s = 0; s < written_.stretches.size(); ++s) {
-      RecordingLayout one = written_;
+      // Made without the other stretches, not a copy cut down: a copy would keep their room,
+      // and every file's layout would grow with the number of stretches.
+      RecordingLayout one;
+      one.channels = written_.channels;
       one.stretches = {written_.stretches[s]};
+      one.identity = written_.identity;
       parts_.push_back({StretchFileName(output, s), s, std::move(one)});
     }
   }

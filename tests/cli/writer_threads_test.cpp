@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "commands/outputs.h"
 #include "io/csv_row_writer.h"
 #include "io/formats.h"
 #include "io/output_stream.h"
@@ -124,6 +125,18 @@ TEST_F(WriterThreads, FinishedCsvFilesOfFewRowsHoldNoThreadsAndLittleMemory) {
   EXPECT_LT(BytesAllocated() - bytes, size_t(4) << 20) << "32 files of 5 rows each";
   std::ifstream last(Path("31.csv"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(last), {}), "x\n1\n2\n3\n4\n5\n");
+}
+
+TEST_F(WriterThreads, OneFilePerStretchTakesMemoryInProportionToTheStretches) {
+  modhost::ComputeRequest request;
+  request.input = Path("in.csv");
+  request.outputs = {Path("out.csv")};
+  request.splitGaps = true;
+  modhost::RecordingLayout layout{{{"x", "", 100}}, {}, {}};
+  for (int s = 0; s < 600; ++s) layout.stretches.push_back({s * 10.0, {5}});
+  const size_t bytes = BytesAllocated();
+  const modhost::OutputSet outputs(request, layout, 0);
+  EXPECT_LT(BytesAllocated() - bytes, size_t(4) << 20) << "600 files of one stretch each";
 }
 
 }  // namespace
