@@ -222,6 +222,21 @@ void StopWorkers(std::vector<Worker>& workers) {
   workers.clear();
 }
 
+// The failure of a worker whose pipe ended before a message: how it ended, once it has.
+CliError EndedWithoutAWord(Worker& worker) {
+  int status = 0;
+  pid_t ended = -1;
+  do {
+    ended = waitpid(worker.pid, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  if (ended != worker.pid) return CliError("a worker ended without a word");
+  worker.pid = -1;
+  const std::string how = WIFSIGNALED(status)
+                              ? std::string(strsignal(WTERMSIG(status)))
+                              : "exit status " + std::to_string(WEXITSTATUS(status));
+  return CliError("a worker ended without a word: " + how);
+}
+
 // The next message of a worker other than samples; throws for a failure, a stop, or an end
 // without a word. Answers its kind, its text in `text`.
 Kind Ending(int fd, const MessageHeader& header, std::string& text) {
@@ -292,9 +307,7 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
       spans.clear();
       for (size_t w = 0; w < workers.size(); ++w) {
         MessageHeader header{};
-        if (!ReadAll(workers[w].from, &header, sizeof header)) {
-          throw CliError("a worker ended without a word");
-        }
+        if (!ReadAll(workers[w].from, &header, sizeof header)) throw EndedWithoutAWord(workers[w]);
         if (header.kind != Kind::Samples) {
           if (Ending(workers[w].from, header, workers[w].summary) != Kind::Summary) {
             throw CliError("the workers went out of step");
@@ -340,9 +353,7 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
     progress.advance("writing", 0, 1);
     for (Worker& worker : workers) {
       MessageHeader header{};
-      if (!ReadAll(worker.from, &header, sizeof header)) {
-        throw CliError("a worker ended without a word");
-      }
+      if (!ReadAll(worker.from, &header, sizeof header)) throw EndedWithoutAWord(worker);
       std::string text;
       if (header.kind == Kind::Samples || Ending(worker.from, header, text) != Kind::Done) {
         throw CliError("the workers went out of step");
