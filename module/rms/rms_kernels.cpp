@@ -88,11 +88,42 @@ RMSNOISE_AVX2 void ShowRMSAVX2(const double* sums, int32_t length, int32_t count
 
 RMSNOISE_AVX2 double MoveShowingRMSAVX2(const float* leaving, const float* entering, int32_t length,
                                         double sum, int32_t count, double offset, float* out) {
-  double sums[kChunk];
-  for (int32_t k0 = 0; k0 < length; k0 += kChunk) {
-    const int32_t m = std::min(kChunk, length - k0);
-    sum = ChainSums(leaving + k0, entering + k0, m, sum, offset, sums);
-    ShowFourAtATime(sums, m, count, offset, out + k0);
+  const __m256d shift = _mm256_set1_pd(offset);
+  const __m256d divisor = _mm256_set1_pd(double(count));
+  const __m256d magnitude = _mm256_set1_pd(std::fabs(offset));
+  const __m256d zero = _mm256_setzero_pd();
+  __m128d s = _mm_set_sd(sum);
+  int32_t k = 0;
+  // Four steps at a time: the squares in lanes, the running sum through the low lane of a
+  // register, and its four values gathered in registers (a vector load of just-stored sums
+  // would wait for the stores to reach the cache).
+  for (; k + 4 <= length; k += 4) {
+    const __m256d in = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(entering + k)), shift);
+    const __m256d gone = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(leaving + k)), shift);
+    const __m256d in2 = _mm256_mul_pd(in, in);
+    const __m256d gone2 = _mm256_mul_pd(gone, gone);
+    const __m128d inLow = _mm256_castpd256_pd128(in2);
+    const __m128d inHigh = _mm256_extractf128_pd(in2, 1);
+    const __m128d goneLow = _mm256_castpd256_pd128(gone2);
+    const __m128d goneHigh = _mm256_extractf128_pd(gone2, 1);
+    // (in² + sum) − out², with in² as the first operand as in the plain step.
+    const __m128d s0 = _mm_sub_sd(_mm_add_sd(inLow, s), goneLow);
+    const __m128d s1 = _mm_sub_sd(_mm_add_sd(_mm_unpackhi_pd(inLow, inLow), s0),
+                                  _mm_unpackhi_pd(goneLow, goneLow));
+    const __m128d s2 = _mm_sub_sd(_mm_add_sd(inHigh, s1), goneHigh);
+    s = _mm_sub_sd(_mm_add_sd(_mm_unpackhi_pd(inHigh, inHigh), s2),
+                   _mm_unpackhi_pd(goneHigh, goneHigh));
+    const __m256d sums = _mm256_set_m128d(_mm_unpacklo_pd(s2, s), _mm_unpacklo_pd(s0, s1));
+    const __m256d v = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_div_pd(sums, divisor)), magnitude);
+    const __m256d negative = _mm256_cmp_pd(sums, zero, _CMP_LT_OQ);
+    _mm_storeu_ps(out + k, _mm256_cvtpd_ps(_mm256_andnot_pd(negative, v)));
+  }
+  sum = _mm_cvtsd_f64(s);
+  for (; k < length; ++k) {
+    const double in = double(entering[k]) + offset;
+    const double gone = double(leaving[k]) + offset;
+    sum = (in * in + sum) - gone * gone;
+    out[k] = RMSValue(sum, count, offset);
   }
   return sum;
 }

@@ -42,7 +42,8 @@ double Fresh(const std::vector<float>& x, int64_t from, int64_t to, double offse
   return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
 }
 
-bool SameBits(float a, float b) {
+template <typename T>
+bool SameBits(T a, T b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -188,24 +189,30 @@ TEST(RMSKernels, EveryFormGivesThePlainLoopsBits) {
 #if RMSNOISE_AVX2_FORMS
   if (ProcessorRunsAVX2()) forms.push_back(MoveShowingRMSAVX2);
 #endif
-  // Sums near zero, where rounding makes some negative, and sums of large values.
+  // Sums near zero, where rounding makes some negative, and sums of large values; and a NaN
+  // or an infinity entering two thirds of the way in (the sum keeps it from there on).
+  const float kNotEntered = 0.0f;
   for (float scale : {1.0f, 1e-3f, 1e6f}) {
     for (int32_t length : {1, 2, 3, 5, 16, 17, 31, 1000, 100003}) {
-      std::vector<float> leaving = Signal(size_t(length), uint32_t(length), 0);
-      std::vector<float> entering = Signal(size_t(length), uint32_t(length + 1), 0);
-      for (size_t k = 0; k < leaving.size(); ++k) {
-        leaving[k] *= scale;
-        entering[k] = k % 3 == 0 ? leaving[k] : entering[k] * scale;
-      }
-      std::vector<float> expected(static_cast<size_t>(length));
-      const double sum = PlainMoves(leaving, entering, 1e-12, 1000, 0.125, expected);
-      for (MoveShowingRMSForm form : forms) {
-        std::vector<float> out(static_cast<size_t>(length));
-        EXPECT_EQ(form(leaving.data(), entering.data(), length, 1e-12, 1000, 0.125, out.data()),
-                  sum);
-        for (size_t k = 0; k < out.size(); ++k) {
-          ASSERT_TRUE(SameBits(expected[k], out[k]))
-              << "scale " << scale << " length " << length << " output " << k;
+      for (float nonFinite : {kNotEntered, kInf, -kInf, kNaN}) {
+        std::vector<float> leaving = Signal(size_t(length), uint32_t(length), 0);
+        std::vector<float> entering = Signal(size_t(length), uint32_t(length + 1), 0);
+        for (size_t k = 0; k < leaving.size(); ++k) {
+          leaving[k] *= scale;
+          entering[k] = k % 3 == 0 ? leaving[k] : entering[k] * scale;
+        }
+        if (nonFinite != kNotEntered) entering[size_t(length) * 2 / 3] = nonFinite;
+        std::vector<float> expected(static_cast<size_t>(length));
+        const double sum = PlainMoves(leaving, entering, 1e-12, 1000, 0.125, expected);
+        for (MoveShowingRMSForm form : forms) {
+          std::vector<float> out(static_cast<size_t>(length));
+          EXPECT_TRUE(SameBits(
+              form(leaving.data(), entering.data(), length, 1e-12, 1000, 0.125, out.data()), sum));
+          for (size_t k = 0; k < out.size(); ++k) {
+            ASSERT_TRUE(SameBits(expected[k], out[k]))
+                << "scale " << scale << " length " << length << " entering " << nonFinite
+                << " output " << k;
+          }
         }
       }
     }
