@@ -29,6 +29,8 @@ OutputStream::~OutputStream() {
 }
 
 void OutputStream::write(std::string_view bytes) {
+  // Nothing to copy: a fresh stream has no buffer yet.
+  if (bytes.empty()) return;
   // A large piece goes to the file as it is, not copied through the buffer.
   if (bytes.size() >= kWriteThroughBytes) {
     drain();

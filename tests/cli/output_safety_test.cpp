@@ -121,6 +121,12 @@ TEST_F(OutputSafety, AFailedWriteLeavesThePreviousFileAndNoPartialOne) {
     std::filesystem::remove(Path(c.output));
   }
 
+  // Nothing written to a fresh stream is no write at all.
+  modhost::OutputStream empty(Path("empty.csv"));
+  empty.write("");
+  empty.close();
+  EXPECT_EQ(Bytes("empty.csv"), "");
+
   modhost::OutputStream full("/dev/full");
   full.write("a few bytes");
   try {
