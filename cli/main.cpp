@@ -8,6 +8,7 @@
 #include "cli_error.h"
 #include "commands/command.h"
 #include "engine/abort_request.h"
+#include "engine/open_files.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   for (const Command& command : kCommands) {
     if (name != command.name) continue;
     modhost::InstallAbortHandlers();
+    modhost::AllowTheMostOpenFiles();
     modhost::TerminalProgress progress;
     modhost::CommandContext context{std::cout, progress};
     try {

@@ -2,6 +2,9 @@
 // EDF+ and back, sample against compute, plot, info, and the runs that must leave nothing.
 #include <cairo.h>
 #include <edflib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <sstream>
@@ -9,6 +12,7 @@
 #include "cli_fixture.h"
 #include "commands/build_paths.h"
 #include "edf_bytes.h"
+#include "engine/open_files.h"
 #include "hostkit/host.h"
 #include "io/csv_format.h"
 #include "io/edf_formats.h"
@@ -104,6 +108,39 @@ TEST_F(Commands, ComputeThroughEdfPlusGivesTheSameFloatsWithinResolution) {
         ASSERT_NEAR(edf.stretches[s].samples[c][i], csv.stretches[s].samples[c][i], step);
       }
     }
+  }
+}
+
+TEST_F(Commands, GapsSplitOfMoreStretchesThanTheSoftLimitOfOpenFilesIsWrittenWhole) {
+  // Each file of a split output keeps files open until the run ends: 100 stretches need more
+  // than a soft limit of 64, which modhost raises to the hard limit.
+  std::string text = "a (mV)\n";
+  for (int s = 0; s < 100; ++s) text += std::string(s ? "\n" : "") + "1\n2\n3\n";
+  WriteFile("many.csv", text);
+  for (const bool raise : {false, true}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      if (limit.rlim_max < 256) _exit(3);
+      limit.rlim_cur = 64;
+      setrlimit(RLIMIT_NOFILE, &limit);
+      if (raise) modhost::AllowTheMostOpenFiles();
+      try {
+        _exit(Run(modhost::RunCompute, {Path("many.csv"), "--rate", "100", "--gaps", "split",
+                                        "--output", Path("part.edf")}));
+      } catch (...) {
+        _exit(1);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the hard limit on open files is below 256";
+    EXPECT_EQ(WEXITSTATUS(status) == 0, raise) << (raise ? "raised" : "at 64");
+    EXPECT_EQ(std::filesystem::exists(Path("part-100.edf")), raise);
+    EXPECT_EQ(std::filesystem::exists(Path("part-1.edf")), raise) << "a failed run left an output";
   }
 }
 
