@@ -260,6 +260,31 @@ class CompletedWindows {
     ++size_;
   }
 
+  // Adds windows of n samples while step gives them: step(deviations, last) answers 0 for none
+  // (and stop), 1 for one, 2 for one and stop. The batch's length stays in a local meanwhile,
+  // which a tight step keeps in a register.
+  template <class Step>
+  void AddWhile(int32_t n, Step&& step) {
+    int32_t size = size_;
+    for (;;) {
+      double deviations = 0.0;
+      int32_t last = 0;
+      const int taken = step(deviations, last);
+      if (taken == 0) break;
+      if (size == kBatch) {
+        size_ = size;
+        Show(last);
+        size = 0;
+      }
+      sums_[size] = deviations;
+      counts_[size] = double(n);
+      lasts_[size] = last;
+      ++size;
+      if (taken == 2) break;
+    }
+    size_ = size;
+  }
+
   // Writes the outputs up to end: each sample shows the last window completed at or before it.
   void Show(int32_t end) {
     if (value_.power) {
@@ -314,18 +339,18 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
     if (pending && b.n == Lanes::kWidth && stepsLeft == 0) {
       // Windows of one vector each, while the forecasts hold: each is taken as the one before
       // is read, as below, with nothing of the ring left to read after it.
-      while (count - k > b.n) {
-        const double mean = state.sum / double(b.n);
-        double squares = 0.0;
-        if (!Lanes::template Take<true>(b.ring, in + k, state.sum, mean, squares)) break;
+      double sum = state.sum;
+      completed.AddWhile(b.n, [&](double& squares, int32_t& last) {
+        if (count - k <= b.n) return 0;
+        const double mean = sum / double(b.n);
+        if (!Lanes::template Take<true>(b.ring, in + k, sum, mean, squares)) return 0;
         state.deviations = squares;
-        completed.Add(squares, b.n, k - 1);
+        last = k - 1;
         k += b.n;
-        if (!std::isfinite(state.sum)) {
-          pending = false;
-          break;
-        }
-      }
+        return std::isfinite(sum) ? 1 : 2;
+      });
+      state.sum = sum;
+      pending = std::isfinite(sum);
       if (!pending) {
         state.deviations = CompleteWindow(b, state);
         completed.Add(state.deviations, state.filled, k - 1);
