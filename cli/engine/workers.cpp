@@ -19,6 +19,7 @@
 
 #include "cli_error.h"
 #include "engine/abort_request.h"
+#include "engine/child_wait.h"
 
 namespace modhost {
 
@@ -216,7 +217,7 @@ void StopWorkers(std::vector<Worker>& workers) {
     }
     if (worker.pid > 0) {
       kill(worker.pid, SIGTERM);
-      waitpid(worker.pid, nullptr, 0);
+      WaitForChild(worker.pid, nullptr);
     }
   }
   workers.clear();
@@ -225,10 +226,7 @@ void StopWorkers(std::vector<Worker>& workers) {
 // The failure of a worker whose pipe ended before a message: how it ended, once it has.
 CliError EndedWithoutAWord(Worker& worker) {
   int status = 0;
-  pid_t ended = -1;
-  do {
-    ended = waitpid(worker.pid, &status, 0);
-  } while (ended < 0 && errno == EINTR);
+  const pid_t ended = WaitForChild(worker.pid, &status);
   if (ended != worker.pid) return CliError("a worker ended without a word");
   worker.pid = -1;
   const std::string how = WIFSIGNALED(status)
@@ -365,7 +363,7 @@ void ComputeInWorkers(const std::vector<std::vector<size_t>>& shares, const Work
         *fd = -1;
       }
       int status = 0;
-      waitpid(worker.pid, &status, 0);
+      WaitForChild(worker.pid, &status);
       worker.pid = -1;
     }
   } catch (...) {
@@ -388,7 +386,7 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
     for (Running& r : running) {
       kill(r.pid, SIGTERM);
       close(r.fd);
-      waitpid(r.pid, nullptr, 0);
+      WaitForChild(r.pid, nullptr);
     }
     running.clear();
   };
@@ -405,7 +403,7 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
       }
       close(r.fd);
       int status = 0;
-      waitpid(r.pid, &status, 0);
+      WaitForChild(r.pid, &status);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) finished.push_back(std::move(r));
     }
     running.clear();
@@ -453,7 +451,7 @@ void RunEachInWorkers(size_t count, size_t jobs, const std::function<std::string
         }
         close(r.fd);
         int status = 0;
-        waitpid(r.pid, &status, 0);
+        WaitForChild(r.pid, &status);
         const Running ended = r;
         running.erase(running.begin() + long(w));
         if (WIFEXITED(status) && WEXITSTATUS(status) == 130) throw Aborted();

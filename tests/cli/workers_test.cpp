@@ -1,6 +1,8 @@
 // Worker processes: a stop asked for while the workers of a batch run still gives the answers
 // of those that had finished, since their outputs are written and kept; a worker that ends
-// without a word is reported with how it ended.
+// without a word is reported with how it ended; a signal during the wait for a worker does not
+// pass for its end.
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "engine/child_wait.h"
 #include "engine/collecting_sink.h"
 #include "engine/workers.h"
 
@@ -70,6 +73,31 @@ TEST_F(Workers, AWorkerThatEndsWithoutAWordIsReportedWithHowItEnded) {
       EXPECT_EQ(error.what(), "a worker ended without a word: " + c.reason);
     }
   }
+}
+
+TEST(ChildWait, ASignalDuringTheWaitDoesNotPassForTheChildsEnd) {
+  // An alarm every millisecond, with a handler that does not restart what it interrupts, as
+  // modhost's stop signals do not; the child ends after 30 ms with status 3.
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  struct sigaction before {};
+  sigaction(SIGALRM, &quiet, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    usleep(30000);
+    _exit(3);
+  }
+  itimerval every{{0, 1000}, {0, 1000}};
+  setitimer(ITIMER_REAL, &every, nullptr);
+  int status = 0;
+  const pid_t ended = modhost::WaitForChild(child, &status);
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &before, nullptr);
+  ASSERT_EQ(ended, child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace
