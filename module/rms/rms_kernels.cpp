@@ -46,18 +46,22 @@ inline void ShowTwoAtATime(const double* sums, int32_t length, int32_t count, do
 }
 
 #if RMSNOISE_AVX2_FORMS
+// RMSValue of four sums held in a register, over the count as `divisor` and the offset's
+// magnitude as `magnitude`.
+RMSNOISE_AVX2 inline __m128 FourValues(__m256d sums, __m256d divisor, __m256d magnitude) {
+  const __m256d v = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_div_pd(sums, divisor)), magnitude);
+  const __m256d negative = _mm256_cmp_pd(sums, _mm256_setzero_pd(), _CMP_LT_OQ);
+  return _mm256_cvtpd_ps(_mm256_andnot_pd(negative, v));
+}
+
 // RMSValue four at a time.
 RMSNOISE_AVX2 inline void ShowFourAtATime(const double* sums, int32_t length, int32_t count,
                                           double offset, float* out) {
   const __m256d divisor = _mm256_set1_pd(double(count));
   const __m256d magnitude = _mm256_set1_pd(std::fabs(offset));
-  const __m256d zero = _mm256_setzero_pd();
   int32_t k = 0;
   for (; k + 4 <= length; k += 4) {
-    const __m256d s = _mm256_loadu_pd(sums + k);
-    const __m256d v = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_div_pd(s, divisor)), magnitude);
-    const __m256d negative = _mm256_cmp_pd(s, zero, _CMP_LT_OQ);
-    _mm_storeu_ps(out + k, _mm256_cvtpd_ps(_mm256_andnot_pd(negative, v)));
+    _mm_storeu_ps(out + k, FourValues(_mm256_loadu_pd(sums + k), divisor, magnitude));
   }
   for (; k < length; ++k) out[k] = RMSValue(sums[k], count, offset);
 }
@@ -91,7 +95,6 @@ RMSNOISE_AVX2 double MoveShowingRMSAVX2(const float* leaving, const float* enter
   const __m256d shift = _mm256_set1_pd(offset);
   const __m256d divisor = _mm256_set1_pd(double(count));
   const __m256d magnitude = _mm256_set1_pd(std::fabs(offset));
-  const __m256d zero = _mm256_setzero_pd();
   __m128d s = _mm_set_sd(sum);
   int32_t k = 0;
   // Four steps at a time: the squares in lanes, the running sum through the low lane of a
@@ -114,9 +117,7 @@ RMSNOISE_AVX2 double MoveShowingRMSAVX2(const float* leaving, const float* enter
     s = _mm_sub_sd(_mm_add_sd(_mm_unpackhi_pd(inHigh, inHigh), s2),
                    _mm_unpackhi_pd(goneHigh, goneHigh));
     const __m256d sums = _mm256_set_m128d(_mm_unpacklo_pd(s2, s), _mm_unpacklo_pd(s0, s1));
-    const __m256d v = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_div_pd(sums, divisor)), magnitude);
-    const __m256d negative = _mm256_cmp_pd(sums, zero, _CMP_LT_OQ);
-    _mm_storeu_ps(out + k, _mm256_cvtpd_ps(_mm256_andnot_pd(negative, v)));
+    _mm_storeu_ps(out + k, FourValues(sums, divisor, magnitude));
   }
   sum = _mm_cvtsd_f64(s);
   for (; k < length; ++k) {
