@@ -118,8 +118,12 @@ struct FourBlockLanes {
   template <bool kPower>
   RMSNOISE_AVX2 static void Values(const double* sums, const double* counts, double scale,
                                    float* out) {
-    const __m256d s = _mm256_loadu_pd(sums);
-    const __m256d c = _mm256_loadu_pd(counts);
+    _mm_storeu_ps(out, ValuesOf<kPower>(_mm256_loadu_pd(sums), _mm256_loadu_pd(counts), scale));
+  }
+
+  // The values of the sums s over the counts c, with the factor scale.
+  template <bool kPower>
+  RMSNOISE_AVX2 static __m128 ValuesOf(__m256d s, __m256d c, double scale) {
     __m256d v;
     if constexpr (kPower) {
       v = _mm256_div_pd(_mm256_mul_pd(s, _mm256_set1_pd(scale)),
@@ -131,7 +135,7 @@ struct FourBlockLanes {
     const __m128 low = _mm_castpd_ps(_mm256_castpd256_pd128(negative));
     const __m128 high = _mm_castpd_ps(_mm256_extractf128_pd(negative, 1));
     const __m128 zeroed = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    _mm_storeu_ps(out, _mm_andnot_ps(zeroed, _mm256_cvtpd_ps(v)));
+    return _mm_andnot_ps(zeroed, _mm256_cvtpd_ps(v));
   }
 };
 #endif

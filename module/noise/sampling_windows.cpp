@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "noise/block_sampling_lanes.h"
+#include "noise/window_groups.h"
 
 namespace {
 
@@ -285,6 +287,17 @@ class CompletedWindows {
     size_ = size;
   }
 
+  // Writes the outputs up to start and answers where they go on, for the caller to write;
+  // Written then says how far it wrote and the value it showed last.
+  float* ShowFrom(int32_t start) {
+    Show(start);
+    return out_ + start;
+  }
+  void Written(int32_t end, float shown) {
+    written_ = end;
+    shown_ = shown;
+  }
+
   // Writes the outputs up to end: each sample shows the last window completed at or before it.
   void Show(int32_t end) {
     if (value_.power) {
@@ -325,6 +338,27 @@ class CompletedWindows {
   float values_[kBatch];
 };
 
+#if RMSNOISE_AVX2_FORMS
+// Groups of four windows of four samples (window_groups.h) from in[k] on, while the ring holds
+// a window whose deviations are yet to be summed and every window taken has samples after it;
+// answers the samples taken.
+RMSNOISE_AVX2 int32_t TakeGroups(const BlockRing& b, const NoiseValueForm& value,
+                                 SamplingWindowState& state, const float* in, int32_t k,
+                                 int32_t count, CompletedWindows<FourBlockLanes>& completed) {
+  const int32_t groups = (count - k - 1) / 16;
+  if (groups == 0) return 0;
+  float* const out = completed.ShowFrom(k - 1);
+  float shown = 0.0f;
+  const int32_t taken = value.power
+                            ? TakeWindowGroups<true>(b.ring, in + k, groups, value.scale, state.sum,
+                                                     state.deviations, shown, out)
+                            : TakeWindowGroups<false>(b.ring, in + k, groups, value.scale,
+                                                      state.sum, state.deviations, shown, out);
+  if (taken > 0) completed.Written(k - 1 + 16 * taken, shown);
+  return 16 * taken;
+}
+#endif
+
 template <class Lanes>
 void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindowState& kept,
                const float* in, int32_t count, float* out) {
@@ -337,11 +371,19 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
   bool pending = false;
   for (int32_t k = 0; k < count;) {
     if (pending && b.n == Lanes::kWidth && stepsLeft == 0) {
+      int32_t until = count;
+#if RMSNOISE_AVX2_FORMS
+      if constexpr (std::is_same_v<Lanes, FourBlockLanes>) {
+        k += TakeGroups(b, value, state, in, k, count, completed);
+        // A group that missed is taken one window at a time, and then groups are tried again.
+        until = k + 16;
+      }
+#endif
       // Windows of one vector each, while the forecasts hold: each is taken as the one before
       // is read, as below, with nothing of the ring left to read after it.
       double sum = state.sum;
       completed.AddWhile(b.n, [&](double& squares, int32_t& last) {
-        if (count - k <= b.n) return 0;
+        if (count - k <= b.n || k >= until) return 0;
         const double mean = sum / double(b.n);
         if (!Lanes::template Take<true>(b.ring, in + k, sum, mean, squares)) return 0;
         state.deviations = squares;

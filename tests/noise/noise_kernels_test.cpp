@@ -384,7 +384,8 @@ bool SameBits(double a, double b) {
 
 // Every form against the plain steps, call by call: the outputs, and the sums the settings
 // record keeps. The data hold sums that round at many steps (where the forecasts of the running
-// sum miss), a level far above the noise, and NaN and infinities.
+// sum miss) or at single samples now and then, a level far above the noise, and NaN and
+// infinities.
 TEST(SamplingBlockForms, EveryFormGivesThePlainStepsBits) {
   std::vector<PushBlockForm> forms = {PushBlockSSE2};
 #if RMSNOISE_AVX2_FORMS
@@ -397,13 +398,17 @@ TEST(SamplingBlockForms, EveryFormGivesThePlainStepsBits) {
     const char* name;
     std::vector<float> x;
   };
-  std::vector<Data> data(4, {"", std::vector<float>(6000)});
+  std::vector<Data> data(5, {"", std::vector<float>(6000)});
   data[0].name = "exact sums";
   for (float& v : data[0].x) v = uniform(random);
   data[1].name = "many magnitudes";
   for (float& v : data[1].x) v = std::ldexp(uniform(random), exponent(random));
   data[2].name = "a large level";
   for (float& v : data[2].x) v = 3.0e7f + 4.0f * uniform(random);
+  // Sums that round now and then, at one sample of a window and not the others.
+  data[4].name = "rare large values";
+  std::bernoulli_distribution large(0.05);
+  for (float& v : data[4].x) v = large(random) ? std::ldexp(uniform(random), 30) : uniform(random);
   data[3].name = "NaN and infinities";
   data[3].x = data[0].x;
   for (auto [at, v] : {std::pair{10, kNaN},
