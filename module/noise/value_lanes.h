@@ -1,7 +1,7 @@
 // Noise values of sums several at a time: two lanes with SSE2 (every x86 build), four with AVX2
 // (x86-64, chosen at run time; framework/vector_forms.h). Square roots, products and conversions to
-// float are correctly rounded whatever the width, and the zero for a negative sum is a mask, so
-// each lane gives the bits that NoiseValuesOver::Of gives.
+// float are correctly rounded whatever the width, and a negative sum becomes zero while a NaN or a
+// zero of either sign stays as it is, so each lane gives the bits that NoiseValuesOver::Of gives.
 #pragma once
 
 #include <immintrin.h>
@@ -35,10 +35,12 @@ struct FourLanes {
         out, Values<kPower>(_mm256_loadu_pd(sums), _mm256_set1_pd(factor), _mm256_set1_pd(scale)));
   }
 
-  // The four values of four sums held in a register.
+  // The four values of four sums held in a register. The maximum with zero as its first operand
+  // is the mask of TwoLanes in one instruction: it answers the second operand, the sum, when the
+  // sum is a NaN or a zero of either sign, and zero only when the sum is negative.
   template <bool kPower>
   RMSNOISE_AVX2 static __m128 Values(__m256d sums, __m256d factor, __m256d scale) {
-    const __m256d s = _mm256_andnot_pd(_mm256_cmp_pd(sums, _mm256_setzero_pd(), _CMP_LT_OQ), sums);
+    const __m256d s = _mm256_max_pd(_mm256_setzero_pd(), sums);
     __m256d value = _mm256_mul_pd(s, factor);
     if constexpr (!kPower) value = _mm256_mul_pd(_mm256_sqrt_pd(value), scale);
     return _mm256_cvtpd_ps(value);
