@@ -11,6 +11,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/vector_forms.h"
@@ -40,26 +41,20 @@ struct WindowGroupLanes {
 };
 
 // Takes groups of four windows from in on, at most groups of them, while the ring holds the
-// window before them, whose mean is sum / 4: each window taken reads the one before it, as
-// CompletedWindows shows it, from that window's last sample, out[0], on. Answers the groups
-// taken; then sum is the running sum, the ring holds the last window taken, deviations are
-// those of the last window read and shown is its value, written out last.
-template <bool kPower>
-RMSNOISE_AVX2 int32_t TakeWindowGroups(float* ring, const float* in, int32_t groups, double scale,
-                                       double& sum, double& deviations, float& shown, float* out) {
+// window before them and sum is the running sum: each window taken reads the one before it,
+// whose mean is the sum then over 4, and its squared deviations go to deviations, four a
+// group. Answers the groups taken; then sum is the running sum and the ring holds the last
+// window taken.
+RMSNOISE_AVX2 inline int32_t SumWindowGroups(float* ring, const float* in, int32_t groups,
+                                             double& sum, double* deviations) {
   const __m256d zero = _mm256_setzero_pd();
   const __m256d quarter = _mm256_set1_pd(0.25);
-  const __m256d four = _mm256_set1_pd(4.0);
-  const __m256i firstTwo = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m256i lastTwo = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
   // Lane 3 of before_j: sample j of the window before the group.
   __m128 before0 = _mm_set1_ps(ring[0]);
   __m128 before1 = _mm_set1_ps(ring[1]);
   __m128 before2 = _mm_set1_ps(ring[2]);
   __m128 before3 = _mm_set1_ps(ring[3]);
   __m256d start = _mm256_set1_pd(sum);
-  __m256d squares = zero;
-  __m128 values = _mm_setzero_ps();
   int32_t g = 0;
   for (; g < groups; ++g) {
     const float* x = in + 16 * g;
@@ -101,14 +96,11 @@ RMSNOISE_AVX2 int32_t TakeWindowGroups(float* ring, const float* in, int32_t gro
     const __m256d finite = _mm256_cmp_pd(_mm256_sub_pd(f3, f3), zero, _CMP_EQ_OQ);
     if (_mm256_movemask_pd(_mm256_and_pd(_mm256_castsi256_pd(all), finite)) != 0xF) break;
     const __m256d mean = _mm256_mul_pd(ends, quarter);  // the same bits as ends / 4
-    squares = _mm256_add_pd(zero, WindowGroupLanes::Square(mean, b0));
+    __m256d squares = _mm256_add_pd(zero, WindowGroupLanes::Square(mean, b0));
     squares = _mm256_add_pd(squares, WindowGroupLanes::Square(mean, b1));
     squares = _mm256_add_pd(squares, WindowGroupLanes::Square(mean, b2));
     squares = _mm256_add_pd(squares, WindowGroupLanes::Square(mean, b3));
-    values = FourBlockLanes::ValuesOf<kPower>(squares, four, scale);
-    const __m256 wide = _mm256_castps128_ps256(values);
-    _mm256_storeu_ps(out + 16 * g, _mm256_permutevar8x32_ps(wide, firstTwo));
-    _mm256_storeu_ps(out + 16 * g + 8, _mm256_permutevar8x32_ps(wide, lastTwo));
+    _mm256_storeu_pd(deviations + 4 * g, squares);
     start = _mm256_permute4x64_pd(f3, 0xFF);
     before0 = s0;
     before1 = s1;
@@ -118,11 +110,48 @@ RMSNOISE_AVX2 int32_t TakeWindowGroups(float* ring, const float* in, int32_t gro
   if (g > 0) {
     _mm_storeu_ps(ring, _mm_loadu_ps(in + 16 * g - 4));
     sum = _mm256_cvtsd_f64(start);
-    deviations = _mm_cvtsd_f64(
-        _mm_unpackhi_pd(_mm256_extractf128_pd(squares, 1), _mm256_extractf128_pd(squares, 1)));
-    shown = _mm_cvtss_f32(_mm_shuffle_ps(values, values, _MM_SHUFFLE(3, 3, 3, 3)));
   }
   return g;
+}
+
+// The values of groups of four windows from their deviations, each written four times.
+template <bool kPower>
+RMSNOISE_AVX2 void ShowWindowGroups(const double* deviations, int32_t groups, double scale,
+                                    float* out) {
+  const __m256d four = _mm256_set1_pd(4.0);
+  const __m256i firstTwo = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i lastTwo = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+  for (int32_t g = 0; g < groups; ++g) {
+    const __m128 values =
+        FourBlockLanes::ValuesOf<kPower>(_mm256_loadu_pd(deviations + 4 * g), four, scale);
+    const __m256 wide = _mm256_castps128_ps256(values);
+    _mm256_storeu_ps(out + 16 * g, _mm256_permutevar8x32_ps(wide, firstTwo));
+    _mm256_storeu_ps(out + 16 * g + 8, _mm256_permutevar8x32_ps(wide, lastTwo));
+  }
+}
+
+// Groups of four windows as SumWindowGroups takes them, their values written as
+// CompletedWindows shows them, from the last sample of the window before the groups, out[0],
+// on. The deviations of a run of groups are summed before their values are formed, so that no
+// division or square root holds up the sums. Answers the groups taken; then deviations are
+// those of the last window read and shown is its value, written out last.
+template <bool kPower>
+RMSNOISE_AVX2 int32_t TakeWindowGroups(float* ring, const float* in, int32_t groups, double scale,
+                                       double& sum, double& deviations, float& shown, float* out) {
+  constexpr int32_t kRun = 16;
+  int32_t taken = 0;
+  while (taken < groups) {
+    double squares[4 * kRun];
+    const int32_t run = std::min(kRun, groups - taken);
+    const int32_t done = SumWindowGroups(ring, in + 16 * taken, run, sum, squares);
+    if (done == 0) break;
+    ShowWindowGroups<kPower>(squares, done, scale, out + 16 * taken);
+    taken += done;
+    deviations = squares[4 * done - 1];
+    shown = out[16 * taken - 1];
+    if (done < run) break;
+  }
+  return taken;
 }
 
 #endif

@@ -18,7 +18,8 @@
 #if RMSNOISE_AVX2_FORMS
 namespace {
 
-constexpr int32_t kGroupsAtMost = 3;
+// More groups than the kernel sums before it forms their values.
+constexpr int32_t kGroupsAtMost = 20;
 constexpr int32_t kGroupSamples = 16;
 
 bool SameBits(double a, double b) {
@@ -45,15 +46,20 @@ std::vector<double> PlainSums(const std::vector<float>& x) {
   return sums;
 }
 
-// The squared deviations of the window of four that ends at sample last.
-double PlainDeviations(const std::vector<float>& x, const std::vector<double>& sums, size_t last) {
-  const double mean = sums[last] / 4.0;
-  double squares = 0.0;
-  for (size_t j = last - 3; j <= last; ++j) {
-    const double d = double(x[j]) - mean;
-    squares += d * d;
+// The squared deviations of the windows of four from their sums: entry i for the window that
+// ends at sample i.
+std::vector<double> PlainDeviations(const std::vector<float>& x, const std::vector<double>& sums) {
+  std::vector<double> deviations(x.size());
+  for (size_t last = 3; last < x.size(); last += 4) {
+    const double mean = sums[last] / 4.0;
+    double squares = 0.0;
+    for (size_t j = last - 3; j <= last; ++j) {
+      const double d = double(x[j]) - mean;
+      squares += d * d;
+    }
+    deviations[last] = squares;
   }
-  return squares;
+  return deviations;
 }
 
 struct Data {
@@ -98,6 +104,7 @@ TEST(WindowGroups, EveryGroupTakenGivesThePlainStepsBits) {
   constexpr float kUntouched = -7.0f;
   for (const Data& d : TestData()) {
     const std::vector<double> sums = PlainSums(d.x);
+    const std::vector<double> plain = PlainDeviations(d.x, sums);
     for (bool power : {false, true}) {
       SCOPED_TRACE(d.name + (power ? ", power" : ""));
       const NoiseValueForm value{power, kScale};
@@ -126,16 +133,15 @@ TEST(WindowGroups, EveryGroupTakenGivesThePlainStepsBits) {
         // Output i shows the window read last at or before it, from that window's last sample.
         for (size_t i = 0; i < out.size(); ++i) {
           const size_t read = k - 1 + i / 4 * 4;
-          const float expected = i < size_t(groups * kGroupSamples)
-                                     ? value(PlainDeviations(d.x, sums, read), 4)
-                                     : kUntouched;
+          const float expected =
+              i < size_t(groups * kGroupSamples) ? value(plain[read], 4) : kUntouched;
           ASSERT_TRUE(SameBits(out[i], expected)) << "from sample " << k << ", output " << i;
         }
         if (groups == 0) {
           ASSERT_EQ(deviations, -1.0);
           ASSERT_EQ(shown, kUntouched);
         } else {
-          ASSERT_TRUE(SameBits(deviations, PlainDeviations(d.x, sums, end - 5)));
+          ASSERT_TRUE(SameBits(deviations, plain[end - 5]));
           ASSERT_TRUE(SameBits(shown, out[size_t(groups * kGroupSamples) - 1]));
         }
       }
