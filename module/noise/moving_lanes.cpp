@@ -4,9 +4,11 @@
 // positions at a time in vector registers, off the chains: the conversions of the samples to
 // double, the means and the squared deviations, and the values of the sums. In the running steps
 // the mean window's chain runs two groups of four positions ahead of the deviations' chain, so
-// that the two chains and the vector work between them overlap. Values move between lanes and
-// scalars in registers only: a vector loaded from scalars just stored would wait for them to
-// reach the cache. Each operation is the one that the steps one at a time make, in their order.
+// that the two chains and the vector work between them overlap. The mean window's chain takes
+// its samples, converted four at a time, as memory operands: four 8-byte loads of a 32-byte
+// store are forwarded at once, and they take no shuffles. The other way, a vector loaded from
+// scalars just stored would wait for them to reach the cache, so sums move into lanes in
+// registers. Each operation is the one that the steps one at a time make, in their order.
 #include <immintrin.h>
 
 #include "noise/moving_window.h"
@@ -16,17 +18,20 @@
 
 namespace {
 
-// Groups of four positions by which the mean window's chain runs ahead.
-constexpr int64_t kLead = 2;
-
 RMSNOISE_AVX2 __m256d Pack(__m128d a, __m128d b, __m128d c, __m128d d) {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_unpacklo_pd(a, b)), _mm_unpacklo_pd(c, d),
                               1);
 }
 
+// A group's samples leaving and entering the mean window, converted to double.
+struct ConvertedSamples {
+  alignas(32) double leaving[4];
+  alignas(32) double entering[4];
+};
+
 // The chains' state over one run.
 struct Chains {
-  __m128d meanSum;
+  double meanSum;
   __m128d deviations;
   double* at;  // the ring slot of the next step
   double* ring;
@@ -34,22 +39,22 @@ struct Chains {
 
   // The mean window's sum after each of the four steps from k: sample meanLeaving[k + i] leaves
   // and meanEntering[k + i] enters.
-  RMSNOISE_AVX2 __m256d MeanSums(const float* meanLeaving, const float* meanEntering) {
-    const __m256d out = _mm256_cvtps_pd(_mm_loadu_ps(meanLeaving));
-    const __m256d in = _mm256_cvtps_pd(_mm_loadu_ps(meanEntering));
-    const __m128d outLow = _mm256_castpd256_pd128(out);
-    const __m128d outHigh = _mm256_extractf128_pd(out, 1);
-    const __m128d inLow = _mm256_castpd256_pd128(in);
-    const __m128d inHigh = _mm256_extractf128_pd(in, 1);
-    const __m128d s0 = MeanStep(outLow, inLow);
-    const __m128d s1 = MeanStep(_mm_unpackhi_pd(outLow, outLow), _mm_unpackhi_pd(inLow, inLow));
-    const __m128d s2 = MeanStep(outHigh, inHigh);
-    const __m128d s3 = MeanStep(_mm_unpackhi_pd(outHigh, outHigh), _mm_unpackhi_pd(inHigh, inHigh));
-    return Pack(s0, s1, s2, s3);
+  RMSNOISE_AVX2 __m256d MeanSums(const float* meanLeaving, const float* meanEntering,
+                                 ConvertedSamples& samples) {
+    _mm256_store_pd(samples.leaving, _mm256_cvtps_pd(_mm_loadu_ps(meanLeaving)));
+    _mm256_store_pd(samples.entering, _mm256_cvtps_pd(_mm_loadu_ps(meanEntering)));
+    // The steps read the samples from memory: the compiler must not take them back from the
+    // registers by shuffles.
+    asm("" : "+m"(samples));
+    const double s0 = MeanStep(samples.leaving[0], samples.entering[0]);
+    const double s1 = MeanStep(samples.leaving[1], samples.entering[1]);
+    const double s2 = MeanStep(samples.leaving[2], samples.entering[2]);
+    const double s3 = MeanStep(samples.leaving[3], samples.entering[3]);
+    return _mm256_set_pd(s3, s2, s1, s0);
   }
 
-  RMSNOISE_AVX2 __m128d MeanStep(__m128d out, __m128d in) {
-    meanSum = _mm_add_sd(_mm_sub_sd(meanSum, out), in);
+  RMSNOISE_AVX2 double MeanStep(double out, double in) {
+    meanSum = (meanSum - out) + in;
     return meanSum;
   }
 
@@ -74,7 +79,7 @@ struct Chains {
   }
 };
 
-// The steps of a run group by group, the mean window's chain kLead groups ahead.
+// The steps of a run group by group, the mean window's chain two groups ahead.
 class GroupedSteps {
  public:
   RMSNOISE_AVX2 GroupedSteps(Chains& chains, const StepSpans& spans, double perSample,
@@ -85,34 +90,50 @@ class GroupedSteps {
         factor_(_mm256_set1_pd(values.factor())),
         scale_(_mm256_set1_pd(values.scale())) {}
 
-  // Steps groups [0, groups) of the spans, out[4 * g] on for group g, after each group g with
-  // checked(g) asking check(); answers false when a check ends the run.
+  // Steps groups [0, groups > 0) of the spans, out[4 * g] on for group g, after each group g
+  // with checked(g) asking check(); answers false when a check ends the run.
   template <bool kPower, class Checked, class Check>
   RMSNOISE_AVX2 bool Run(int64_t groups, float* out, Checked checked, Check check) {
-    // The chains in locals, which the stores to the ring and the outputs cannot change.
+    // The chains and the samples in locals, which the stores to the ring and the outputs cannot
+    // change.
     Chains chains = chains_;
-    // ahead[i]: the mean sums of group g + i, for the group g being stepped.
-    __m256d ahead[kLead];
-    for (int64_t g = 0; g < kLead && g < groups; ++g) ahead[g] = MeanSumsOf(chains, g);
+    ConvertedSamples samples;
+    // The mean sums of the two groups after the one being stepped, in registers.
+    __m256d next = MeanSumsOf(chains, 0, samples);
+    __m256d later = groups > 1 ? MeanSumsOf(chains, 1, samples) : next;
     bool going = true;
-    for (int64_t g = 0; g < groups && going; ++g) {
-      const __m256d sums = ahead[0];
-      for (int64_t i = 0; i + 1 < kLead; ++i) ahead[i] = ahead[i + 1];
-      if (g + kLead < groups) ahead[kLead - 1] = MeanSumsOf(chains, g + kLead);
-      const int64_t k = 4 * g;
-      const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSample_)));
-      const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans_.entering + k)), mean);
-      const __m256d deviations = chains.DeviationSums(_mm256_mul_pd(d, d));
-      _mm_storeu_ps(out + k, FourLanes::Values<kPower>(deviations, factor_, scale_));
-      going = !(checked(g) && check());
+    int64_t g = 0;
+    for (; g + 2 < groups && going; ++g) {
+      const __m256d sums = next;
+      next = later;
+      later = MeanSumsOf(chains, g + 2, samples);
+      going = Step<kPower>(chains, g, sums, out, checked, check);
+    }
+    for (; g < groups && going; ++g) {
+      const __m256d sums = next;
+      next = later;
+      going = Step<kPower>(chains, g, sums, out, checked, check);
     }
     chains_ = chains;
     return going;
   }
 
  private:
-  RMSNOISE_AVX2 __m256d MeanSumsOf(Chains& chains, int64_t g) const {
-    return chains.MeanSums(spans_.meanLeaving + 4 * g, spans_.meanEntering + 4 * g);
+  // The deviations' steps of group g, whose mean sums are given, and their values; answers false
+  // when the check after it ends the run.
+  template <bool kPower, class Checked, class Check>
+  RMSNOISE_AVX2 bool Step(Chains& chains, int64_t g, __m256d sums, float* out, Checked checked,
+                          Check check) const {
+    const int64_t k = 4 * g;
+    const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSample_)));
+    const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans_.entering + k)), mean);
+    const __m256d deviations = chains.DeviationSums(_mm256_mul_pd(d, d));
+    _mm_storeu_ps(out + k, FourLanes::Values<kPower>(deviations, factor_, scale_));
+    return !(checked(g) && check());
+  }
+
+  RMSNOISE_AVX2 __m256d MeanSumsOf(Chains& chains, int64_t g, ConvertedSamples& samples) const {
+    return chains.MeanSums(spans_.meanLeaving + 4 * g, spans_.meanEntering + 4 * g, samples);
   }
 
   Chains& chains_;
@@ -128,9 +149,9 @@ RMSNOISE_AVX2 bool OneAtATime(Chains& chains, const StepSpans& spans, double per
                               const NoiseValuesOver& values, int64_t from, int64_t to,
                               int64_t checkAt, Check check, float* out) {
   for (int64_t k = from; k < to; ++k) {
-    const __m128d meanSum = chains.MeanStep(_mm_set_sd(double(spans.meanLeaving[k])),
-                                            _mm_set_sd(double(spans.meanEntering[k])));
-    const float mean = float(_mm_cvtsd_f64(meanSum) * perSample);
+    const double meanSum =
+        chains.MeanStep(double(spans.meanLeaving[k]), double(spans.meanEntering[k]));
+    const float mean = float(meanSum * perSample);
     const double d = double(spans.entering[k]) - double(mean);
     out[k] = values.Of<kPower>(_mm_cvtsd_f64(chains.DeviationStep(_mm_set_sd(d * d))));
     if (k == checkAt && check()) return false;
@@ -144,8 +165,8 @@ template <bool kPower>
 RMSNOISE_AVX2 bool UnseenSteps(MeanWindow& means, DeviationWindow& window, const StepSpans& spans,
                                int64_t steps, const NoiseValuesOver& values,
                                const RunChecks& checks, float* out) {
-  Chains chains{_mm_set_sd(means.sum.plain()), _mm_set_sd(window.sum.plain()),
-                window.terms + window.slot, window.terms, window.terms + window.slots};
+  Chains chains{means.sum.plain(), _mm_set_sd(window.sum.plain()), window.terms + window.slot,
+                window.terms, window.terms + window.slots};
   const double perSample = 1.0 / double(means.count);
   int64_t nextCheck = checks.first;
   auto check = [&] {
@@ -165,7 +186,7 @@ RMSNOISE_AVX2 bool UnseenSteps(MeanWindow& means, DeviationWindow& window, const
     going = OneAtATime<kPower>(chains, spans, perSample, values, head + 4 * groups, steps,
                                nextCheck, check, out);
   }
-  means.sum.SetPlain(_mm_cvtsd_f64(chains.meanSum));
+  means.sum.SetPlain(chains.meanSum);
   window.sum.SetPlain(_mm_cvtsd_f64(chains.deviations));
   window.slot = int32_t(chains.at - window.terms);
   return going;
