@@ -26,8 +26,12 @@ class RecordWriter {
         columns_(signals.size()),
         samples_(size_t(plan.records.samplesPerRecord)) {}
 
-  // Records [first, end) of the file, a piece of records at a time within each stretch.
+  // Records [first, end) of the file, a piece of records at a time within each stretch. The
+  // spools' chunks whose frames all lie in these records are read by no other writer: each is
+  // given back once its records are written, so that the file's pages can take its room.
   void write(int64_t first, int64_t end) {
+    const uint64_t chunk = kEdfChunkFrames;
+    released_ = (uint64_t(EdfRecordFrame(plan_, first)) + chunk - 1) / chunk;
     const int64_t n = plan_.records.samplesPerRecord;
     const int64_t piece = std::max<int64_t>(1, int64_t(kFloatsPerPiece / signals_.size()) / n);
     int64_t before = 0;  // frames of the stretches before
@@ -48,12 +52,23 @@ class RecordWriter {
           }
         }
         for (int64_t r = r0; r < r0 + count; ++r) writeRecord(s, begin, stop, r);
+        release(uint64_t(before + stop) / chunk);
       }
       before += length;
     }
   }
 
  private:
+  // Gives back the spools' chunks from the last one given back up to chunk `end`.
+  void release(uint64_t end) {
+    if (end <= released_) return;
+    for (const EdfSpool& spool : spools_) {
+      const uint64_t floats = uint64_t(kEdfChunkFrames) * spool.range.count;
+      spool.spool->release(spool.first + released_ * floats, (end - released_) * floats);
+    }
+    released_ = end;
+  }
+
   // Frames [first, end) of channel c of the spool, counted over all stretches, into columns_.
   void readColumn(const EdfSpool& from, size_t c, int64_t first, int64_t end) {
     const uint64_t chunk = kEdfChunkFrames;
@@ -102,6 +117,7 @@ class RecordWriter {
   PlacedFile& file_;
   std::vector<std::vector<float>> columns_;  // each channel's frames read back for records
   std::vector<float> samples_;               // a padded record's samples of one signal
+  uint64_t released_ = 0;                    // the spools' chunks before it are given back
 };
 
 }  // namespace

@@ -89,15 +89,6 @@ class EdfPart : public SinkPart {
     PlacedFile file(path_, destination_, false);
     WriteEdfRecords(plan_, signals, spools_, first, end, file);
     file.close();
-    // The spool's chunks whose frames all lie in these records are read by no other worker.
-    const uint64_t chunk = kEdfChunkFrames;
-    const uint64_t firstChunk = (uint64_t(EdfRecordFrame(plan_, first)) + chunk - 1) / chunk;
-    const uint64_t endChunk = uint64_t(EdfRecordFrame(plan_, end)) / chunk;
-    for (const EdfSpool& spool : spools_) {
-      if (firstChunk >= endChunk) break;
-      const uint64_t floats = chunk * spool.range.count;
-      spool.spool->release(spool.first + firstChunk * floats, (endChunk - firstChunk) * floats);
-    }
   }
 
  private:
