@@ -344,6 +344,7 @@ void Session::computeRecorded(RecordingSink& out, bool withLoaded) {
         }
         out.append(s, spans);
         for (size_t i : plan_.only) host.forgetComputed(computedChannel(i), block);
+        document.endCacheRow();
         StopIfAborted();
       }
       // The source functions' outputs of a finished stretch are read no more.

@@ -85,6 +85,8 @@ EdfRecordSpans::Span& EdfRecordSpans::load(int64_t record, int64_t last) {
   span.first = record;
   span.count = 0;
   const int64_t count = std::clamp<int64_t>(last - record + 1, 1, kSpanBytes / kept);
+  // Room for a whole span at once: grown a signal at a time, each new size would be new memory.
+  if (span.bytes.capacity() < size_t(kSpanBytes)) span.bytes.reserve(size_t(kSpanBytes));
   span.bytes.resize(size_t(count * kept));
   const int64_t at = header_.headerBytes + record * recordBytes;
   if (kept == recordBytes) {

@@ -13,7 +13,7 @@ namespace modhost {
 namespace {
 
 // Samples read back from the spools and encoded, about this many at a time.
-constexpr size_t kFloatsPerPiece = size_t(1) << 20;
+constexpr size_t kFloatsPerPiece = size_t(1) << 18;
 
 class RecordWriter {
  public:

@@ -243,9 +243,9 @@ bool Document::hasRawData(int32_t number, int32_t block) const {
   return stretches_[blocks_[block - 1].stretch]->hasSamples(int16_t(number));
 }
 
-Handle Document::decodedRawData(int32_t number, int32_t block) {
+Handle Document::decodedRawData(int32_t number, int32_t block) const {
   if (!validChannel(number) || !validBlock(block)) return nullptr;
-  return cache_.find({int16_t(number), int16_t(block)});
+  return cache_.peek({int16_t(number), int16_t(block)});
 }
 
 Handle Document::rawData(int32_t number, int32_t block) {

@@ -55,6 +55,34 @@ TEST_F(DocumentTest, StretchesAreCutIntoBlocksLaidOneAfterAnother) {
   EXPECT_EQ(doc_.title(1), "EMG") << "the title defaults to the name";
 }
 
+// A row of blocks keeps what it read and gives back what it did not: a block read in every row
+// stays decoded, one left behind is decoded again only if asked for.
+TEST_F(DocumentTest, EndingARowGivesBackTheBlocksItDidNotRead) {
+  auto decoded = [&](int16_t channel, int16_t block) {
+    return doc_.decodedRawData(channel, block) != nullptr;
+  };
+  for (int16_t channel : {1, 2}) {
+    ASSERT_NE(doc_.rawData(channel, 1), nullptr);
+    ASSERT_NE(doc_.rawData(channel, 2), nullptr);
+  }
+  doc_.endCacheRow();
+  EXPECT_TRUE(decoded(1, 1) && decoded(1, 2) && decoded(2, 1) && decoded(2, 2))
+      << "the first row keeps everything it read";
+  for (int16_t channel : {1, 2}) {
+    ASSERT_NE(doc_.rawData(channel, 2), nullptr);
+    ASSERT_NE(doc_.rawData(channel, 3), nullptr);
+  }
+  doc_.endCacheRow();
+  EXPECT_FALSE(decoded(1, 1) || decoded(2, 1)) << "block 1 was not read in the second row";
+  EXPECT_TRUE(decoded(1, 2) && decoded(1, 3) && decoded(2, 2) && decoded(2, 3));
+  EXPECT_EQ(doc_.cachedBytes(), 2 * (4 + 2) * sizeof(float)) << "blocks 2 and 3 of each channel";
+  EXPECT_THAT(Samples(doc_.rawData(1, 1)), ::testing::ElementsAre(0, 1, 2, 3))
+      << "a block given back is decoded again";
+  doc_.endCacheRow();
+  EXPECT_TRUE(decoded(1, 1));
+  EXPECT_FALSE(decoded(1, 2) || decoded(2, 3));
+}
+
 TEST_F(DocumentTest, PositionsMapToBlocksAndStretches) {
   struct Case {
     int32_t position;

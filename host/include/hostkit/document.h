@@ -112,10 +112,12 @@ class Document {
   // null when it has none or they cannot be had (readFailure() then says why). The handle
   // stays valid until trimCache().
   Handle rawData(int32_t channel, int32_t block);
-  // The handle of a block already decoded, or null.
-  Handle decodedRawData(int32_t channel, int32_t block);
+  // The handle of a block already decoded, or null; it counts as no read.
+  Handle decodedRawData(int32_t channel, int32_t block) const;
   // Gives back decoded blocks beyond the cache's size (between entry calls).
   void trimCache() { cache_.trim(); }
+  // Ends a row of blocks (see RawBlockCache::endRow), between entry calls.
+  void endCacheRow() { cache_.endRow(); }
   void setCacheLimit(size_t bytes) { cache_.setLimit(bytes); }
   size_t cachedBytes() const { return cache_.bytes(); }
   // Why the first raw block that could not be had was not had; taking it forgets it.

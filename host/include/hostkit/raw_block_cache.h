@@ -1,7 +1,10 @@
 // The raw blocks a document has decoded, kept up to a size in bytes. Blocks are handed out as
 // toolbox handles; trim() gives back the least recently used ones beyond the size, and is only
-// called between entry calls, so a handle the module got stays valid for the whole call. The
-// last few handles trimmed off are kept for the blocks decoded next.
+// called between entry calls, so a handle the module got stays valid for the whole call. A
+// caller that goes through the blocks in rows (every computed channel's block b, then b + 1)
+// ends each row with endRow(), which gives back the blocks the row did not read: the rows
+// after it read none of them either. The last few handles given back are kept for the blocks
+// decoded next, so that memory is reused rather than filled up to the size.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,8 @@ class RawBlockCache {
 
   // The cached handle, marked as the most recently used; null when it is not cached.
   Handle find(const Key& key);
+  // The cached handle, its use left as it was; null when it is not cached.
+  Handle peek(const Key& key) const;
   // A handle for a block of `bytes` bytes about to be decoded, its old contents left for the
   // decoding to overwrite; null when memory is short. Give it to insert(), or back to
   // giveBack() when the decoding fails.
@@ -34,6 +39,8 @@ class RawBlockCache {
   // Takes over a handle of `bytes` bytes.
   void insert(const Key& key, Handle data, size_t bytes);
   void trim();
+  // Gives back every block not read since the last endRow() (or since the first block).
+  void endRow();
   void clear();
 
   void setLimit(size_t limitBytes) { limit_ = limitBytes; }
@@ -45,7 +52,11 @@ class RawBlockCache {
     Handle data;
     size_t bytes;
     std::list<Key>::iterator use;
+    uint64_t row;  // the row in which it was last read
   };
+
+  // Gives back the least recently used block.
+  void dropOldest();
 
   // A computation goes through the blocks in turn, decoding the next block of each channel it
   // reads (at most the 32 of a document); all but the last of a stretch have one size.
@@ -54,6 +65,7 @@ class RawBlockCache {
   HandlePool spares_{kSpares};
   size_t limit_;
   size_t bytes_ = 0;
+  uint64_t row_ = 0;
   std::list<Key> uses_;  // most recently used first
   std::map<Key, Entry> entries_;
 };
