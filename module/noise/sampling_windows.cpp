@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "noise/block_sampling_lanes.h"
+#include "noise/wide_window_groups.h"
 #include "noise/window_groups.h"
 
 namespace {
@@ -338,28 +338,31 @@ class CompletedWindows {
   float values_[kBatch];
 };
 
-#if RMSNOISE_AVX2_FORMS
-// Groups of four windows of four samples (window_groups.h) from in[k] on, while the ring holds
-// a window whose deviations are yet to be summed and every window taken has samples after it;
-// answers the samples taken.
-RMSNOISE_AVX2 int32_t TakeGroups(const BlockRing& b, const NoiseValueForm& value,
-                                 SamplingWindowState& state, const float* in, int32_t k,
-                                 int32_t count, CompletedWindows<FourBlockLanes>& completed) {
-  const int32_t groups = (count - k - 1) / 16;
+// No groups of windows: the forms without them.
+struct NoWindowGroups {
+  static constexpr int32_t kSamples = 0;
+};
+
+// Groups of windows of four samples as Groups takes them (window_groups.h,
+// wide_window_groups.h) from in[k] on, while the ring holds a window whose deviations are yet
+// to be summed and every window taken has samples after it; answers the samples taken.
+template <class Groups, class Lanes>
+int32_t TakeGroups(const BlockRing& b, const NoiseValueForm& value, SamplingWindowState& state,
+                   const float* in, int32_t k, int32_t count, CompletedWindows<Lanes>& completed) {
+  const int32_t groups = (count - k - 1) / Groups::kSamples;
   if (groups == 0) return 0;
   float* const out = completed.ShowFrom(k - 1);
   float shown = 0.0f;
   const int32_t taken = value.power
-                            ? TakeWindowGroups<true>(b.ring, in + k, groups, value.scale, state.sum,
-                                                     state.deviations, shown, out)
-                            : TakeWindowGroups<false>(b.ring, in + k, groups, value.scale,
-                                                      state.sum, state.deviations, shown, out);
-  if (taken > 0) completed.Written(k - 1 + 16 * taken, shown);
-  return 16 * taken;
+                            ? Groups::template Take<true>(b.ring, in + k, groups, value.scale,
+                                                          state.sum, state.deviations, shown, out)
+                            : Groups::template Take<false>(b.ring, in + k, groups, value.scale,
+                                                           state.sum, state.deviations, shown, out);
+  if (taken > 0) completed.Written(k - 1 + Groups::kSamples * taken, shown);
+  return Groups::kSamples * taken;
 }
-#endif
 
-template <class Lanes>
+template <class Lanes, class Groups>
 void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindowState& kept,
                const float* in, int32_t count, float* out) {
   const BlockRing b = ring;
@@ -372,13 +375,11 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
   for (int32_t k = 0; k < count;) {
     if (pending && b.n == Lanes::kWidth && stepsLeft == 0) {
       int32_t until = count;
-#if RMSNOISE_AVX2_FORMS
-      if constexpr (std::is_same_v<Lanes, FourBlockLanes>) {
-        k += TakeGroups(b, value, state, in, k, count, completed);
+      if constexpr (Groups::kSamples > 0) {
+        k += TakeGroups<Groups>(b, value, state, in, k, count, completed);
         // A group that missed is taken one window at a time, and then groups are tried again.
-        until = k + 16;
+        until = k + Groups::kSamples;
       }
-#endif
       // Windows of one vector each, while the forecasts hold: each is taken as the one before
       // is read, as below, with nothing of the ring left to read after it.
       double sum = state.sum;
@@ -436,7 +437,7 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
 [[gnu::flatten]] void PushBlockSSE2(float* ring, int32_t n, const NoiseValueForm& value,
                                     SamplingWindowState& state, const float* in, int32_t count,
                                     float* out) {
-  PushBlock<TwoBlockLanes>({ring, n}, value, state, in, count, out);
+  PushBlock<TwoBlockLanes, NoWindowGroups>({ring, n}, value, state, in, count, out);
 }
 
 #if RMSNOISE_AVX2_FORMS
@@ -444,12 +445,22 @@ void PushBlock(const BlockRing& ring, const NoiseValueForm& value, SamplingWindo
                                                   const NoiseValueForm& value,
                                                   SamplingWindowState& state, const float* in,
                                                   int32_t count, float* out) {
-  PushBlock<FourBlockLanes>({ring, n}, value, state, in, count, out);
+  PushBlock<FourBlockLanes, WindowGroups>({ring, n}, value, state, in, count, out);
+}
+#endif
+
+#if RMSNOISE_AVX512_FORMS
+[[gnu::flatten]] RMSNOISE_AVX512 void PushBlockAVX512(float* ring, int32_t n,
+                                                      const NoiseValueForm& value,
+                                                      SamplingWindowState& state, const float* in,
+                                                      int32_t count, float* out) {
+  PushBlock<FourBlockLanes, WideWindowGroups>({ring, n}, value, state, in, count, out);
 }
 #endif
 
 void SamplingBlockWindow::Push(const float* in, int32_t count, float* out) {
-  static const PushBlockForm form = RMSNOISE_FORM_FOR_PROCESSOR(PushBlockSSE2, PushBlockAVX2);
+  static const PushBlockForm form =
+      RMSNOISE_WIDEST_FORM_FOR_PROCESSOR(PushBlockSSE2, PushBlockAVX2, PushBlockAVX512);
   form(ring_, n_, value_, state_, in, count, out);
 }
 

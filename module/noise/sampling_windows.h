@@ -63,6 +63,10 @@ void PushBlockSSE2(float* ring, int32_t n, const NoiseValueForm& value, Sampling
 void PushBlockAVX2(float* ring, int32_t n, const NoiseValueForm& value, SamplingWindowState& state,
                    const float* in, int32_t count, float* out);
 #endif
+#if RMSNOISE_AVX512_FORMS
+void PushBlockAVX512(float* ring, int32_t n, const NoiseValueForm& value,
+                     SamplingWindowState& state, const float* in, int32_t count, float* out);
+#endif
 
 // Windows of n samples counted from the start of sampling: every sample shows the value of the
 // last window completed, 0.0 before the first. The running sum of the samples runs across

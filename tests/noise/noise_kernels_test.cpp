@@ -391,6 +391,9 @@ TEST(SamplingBlockForms, EveryFormGivesThePlainStepsBits) {
 #if RMSNOISE_AVX2_FORMS
   if (ProcessorRunsAVX2()) forms.push_back(PushBlockAVX2);
 #endif
+#if RMSNOISE_AVX512_FORMS
+  if (ProcessorRunsAVX512()) forms.push_back(PushBlockAVX512);
+#endif
   std::mt19937 random(8);
   std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
   std::uniform_int_distribution<int> exponent(-30, 30);

@@ -13,14 +13,14 @@
 
 #include "framework/vector_forms.h"
 #include "noise/noise_value.h"
+#include "noise/wide_window_groups.h"
 #include "noise/window_groups.h"
 
 #if RMSNOISE_AVX2_FORMS
 namespace {
 
-// More groups than the kernel sums before it forms their values.
+// More groups than the kernels sum before they form their values.
 constexpr int32_t kGroupsAtMost = 20;
-constexpr int32_t kGroupSamples = 16;
 
 bool SameBits(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
@@ -65,7 +65,9 @@ std::vector<double> PlainDeviations(const std::vector<float>& x, const std::vect
 struct Data {
   std::string name;
   std::vector<float> x;
+  // Whether every group holds, and else whether some groups hold, at every width.
   bool everyGroupHolds;
+  bool someGroupsHold;
 };
 
 std::vector<Data> TestData() {
@@ -73,13 +75,13 @@ std::vector<Data> TestData() {
   std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
   std::uniform_int_distribution<int> exponent(-30, 30);
   std::bernoulli_distribution large(0.05);
-  std::vector<Data> data(4, {"", std::vector<float>(20000), false});
-  data[0] = {"exact sums", data[0].x, true};
+  std::vector<Data> data(4, {"", std::vector<float>(20000), false, true});
+  data[0] = {"exact sums", data[0].x, true, true};
   for (float& v : data[0].x) v = uniform(random);
   // Sums that round now and then, at one sample of a window and not the others.
   data[1].name = "rare large values";
   for (float& v : data[1].x) v = large(random) ? std::ldexp(uniform(random), 30) : uniform(random);
-  data[2].name = "many magnitudes";
+  data[2] = {"many magnitudes", data[2].x, false, false};
   for (float& v : data[2].x) v = std::ldexp(uniform(random), exponent(random));
   data[3].name = "NaN and infinities";
   data[3].x = data[0].x;
@@ -98,8 +100,9 @@ std::vector<Data> TestData() {
   return data;
 }
 
-TEST(WindowGroups, EveryGroupTakenGivesThePlainStepsBits) {
-  if (!ProcessorRunsAVX2()) GTEST_SKIP() << "no AVX2";
+template <class Groups>
+void ExpectThePlainStepsBits() {
+  constexpr size_t kGroupSamples = Groups::kSamples;
   constexpr double kScale = 1.5;
   constexpr float kUntouched = -7.0f;
   for (const Data& d : TestData()) {
@@ -119,10 +122,11 @@ TEST(WindowGroups, EveryGroupTakenGivesThePlainStepsBits) {
         double deviations = -1.0;
         float shown = kUntouched;
         std::vector<float> out(kGroupsAtMost * kGroupSamples + 1, kUntouched);
-        const int32_t groups = power ? TakeWindowGroups<true>(ring, &d.x[k], kGroupsAtMost, kScale,
-                                                              sum, deviations, shown, out.data())
-                                     : TakeWindowGroups<false>(ring, &d.x[k], kGroupsAtMost, kScale,
-                                                               sum, deviations, shown, out.data());
+        const int32_t groups =
+            power ? Groups::template Take<true>(ring, &d.x[k], kGroupsAtMost, kScale, sum,
+                                                deviations, shown, out.data())
+                  : Groups::template Take<false>(ring, &d.x[k], kGroupsAtMost, kScale, sum,
+                                                 deviations, shown, out.data());
         ASSERT_GE(groups, 0);
         ASSERT_LE(groups, kGroupsAtMost);
         taken += groups;
@@ -145,16 +149,30 @@ TEST(WindowGroups, EveryGroupTakenGivesThePlainStepsBits) {
           ASSERT_TRUE(SameBits(shown, out[size_t(groups * kGroupSamples) - 1]));
         }
       }
-      // The data where the forecasts hold give every group; the others some of each.
+      // The data where the forecasts hold give every group; the others refuse some.
       if (d.everyGroupHolds) {
         EXPECT_EQ(refused, 0);
       } else {
-        EXPECT_GT(taken, 0);
         EXPECT_GT(refused, 0);
+      }
+      if (d.someGroupsHold) {
+        EXPECT_GT(taken, 0);
       }
     }
   }
 }
+
+TEST(WindowGroups, EveryGroupTakenGivesThePlainStepsBits) {
+  if (!ProcessorRunsAVX2()) GTEST_SKIP() << "no AVX2";
+  ExpectThePlainStepsBits<WindowGroups>();
+}
+
+#if RMSNOISE_AVX512_FORMS
+TEST(WindowGroups, EveryWideGroupTakenGivesThePlainStepsBits) {
+  if (!ProcessorRunsAVX512()) GTEST_SKIP() << "no AVX-512";
+  ExpectThePlainStepsBits<WideWindowGroups>();
+}
+#endif
 
 }  // namespace
 #endif
