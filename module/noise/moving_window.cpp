@@ -155,7 +155,7 @@ bool StepsUnseen(MeanWindow& means, DeviationWindow& deviations, const StepSpans
                  int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
                  double* sums, float* out) {
   static const UnseenStepsForm form =
-      RMSNOISE_FORM_FOR_PROCESSOR(UnseenStepsChained, UnseenStepsAVX2);
+      RMSNOISE_WIDEST_FORM_FOR_PROCESSOR(UnseenStepsChained, UnseenStepsAVX2, UnseenStepsAVX512);
   return form(means, deviations, spans, steps, values, checks, sums, out);
 }
 

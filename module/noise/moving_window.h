@@ -92,7 +92,7 @@ int64_t StepsInside(MeanWindow& means, DeviationWindow& deviations, const StepSp
                     float* out);
 
 // The checks a long run makes between its steps: after step `first` and after every `every`
-// steps from there (a multiple of 4), stop(context) answers whether the run ends there.
+// steps from there (a multiple of 8), stop(context) answers whether the run ends there.
 struct RunChecks {
   int64_t first;
   int64_t every;
@@ -108,8 +108,9 @@ bool StepsUnseen(MeanWindow& means, DeviationWindow& deviations, const StepSpans
                  double* sums, float* out);
 
 // The forms of StepsUnseen, each with the bits of the steps one at a time: the chain step by
-// step, a chunk of values at a time (every x86 build), and on x86-64 the AVX2 form
-// (moving_lanes.cpp), which StepsUnseen takes where the processor runs it.
+// step, a chunk of values at a time (every x86 build), and on x86-64 the AVX2 and AVX-512 forms
+// (moving_lanes.cpp, moving_lanes_avx512.cpp), of which StepsUnseen takes the widest the
+// processor runs.
 using UnseenStepsForm = bool (*)(MeanWindow& means, DeviationWindow& deviations,
                                  const StepSpans& spans, int64_t steps,
                                  const NoiseValuesOver& values, const RunChecks& checks,
@@ -121,6 +122,11 @@ bool UnseenStepsChained(MeanWindow& means, DeviationWindow& deviations, const St
 bool UnseenStepsAVX2(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
                      int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
                      double* sums, float* out);
+#endif
+#if RMSNOISE_AVX512_FORMS
+bool UnseenStepsAVX512(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                       int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                       double* sums, float* out);
 #endif
 
 // Running steps over a run near the stretch's bounds, where a span may be null and no term

@@ -1,7 +1,8 @@
 // Noise values of sums several at a time: two lanes with SSE2 (every x86 build), four with AVX2
-// (x86-64, chosen at run time; framework/vector_forms.h). Square roots, products and conversions to
-// float are correctly rounded whatever the width, and a negative sum becomes zero while a NaN or a
-// zero of either sign stays as it is, so each lane gives the bits that NoiseValuesOver::Of gives.
+// and eight with AVX-512 (x86-64, chosen at run time; framework/vector_forms.h). Square roots,
+// products and conversions to float are correctly rounded whatever the width, and a negative sum
+// becomes zero while a NaN or a zero of either sign stays as it is, so each lane gives the bits
+// that NoiseValuesOver::Of gives.
 #pragma once
 
 #include <immintrin.h>
@@ -44,6 +45,19 @@ struct FourLanes {
     __m256d value = _mm256_mul_pd(s, factor);
     if constexpr (!kPower) value = _mm256_mul_pd(_mm256_sqrt_pd(value), scale);
     return _mm256_cvtpd_ps(value);
+  }
+};
+#endif
+
+#if RMSNOISE_AVX512_FORMS
+struct EightLanes {
+  // The eight values of eight sums held in a register, as FourLanes::Values forms four.
+  template <bool kPower>
+  RMSNOISE_AVX512 static __m256 Values(__m512d sums, __m512d factor, __m512d scale) {
+    const __m512d s = _mm512_max_pd(_mm512_setzero_pd(), sums);
+    __m512d value = _mm512_mul_pd(s, factor);
+    if constexpr (!kPower) value = _mm512_mul_pd(_mm512_sqrt_pd(value), scale);
+    return _mm512_cvtpd_ps(value);
   }
 };
 #endif

@@ -617,14 +617,23 @@ bool CountCheck(void* count) {
   return false;
 }
 
-// Every form against the plain steps, run by run: the outputs, both sums and the ring. The data
-// hold sums that round at every step, a level far above the noise, and NaN and infinities that
-// enter (a run no longer than its window takes them unseen).
-TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
+// The forms of the unseen runs that this processor runs.
+std::vector<UnseenStepsForm> UnseenForms() {
   std::vector<UnseenStepsForm> forms = {UnseenStepsChained};
 #if RMSNOISE_AVX2_FORMS
   if (ProcessorRunsAVX2()) forms.push_back(UnseenStepsAVX2);
 #endif
+#if RMSNOISE_AVX512_FORMS
+  if (ProcessorRunsAVX512()) forms.push_back(UnseenStepsAVX512);
+#endif
+  return forms;
+}
+
+// Every form against the plain steps, run by run: the outputs, both sums and the ring. The data
+// hold sums that round at every step, a level far above the noise, and NaN and infinities that
+// enter (a run no longer than its window takes them unseen).
+TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
+  const std::vector<UnseenStepsForm> forms = UnseenForms();
   std::mt19937 random(12);
   std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
   std::uniform_int_distribution<int> exponent(-30, 30);
@@ -778,18 +787,15 @@ TEST(MovingRunForms, EveryFirstSumFormGivesSumRunsBits) {
 }
 
 // A check that ends a run ends it right after its step, wherever the step falls among the
-// groups of four that the vector form takes.
+// groups of four or eight that the vector forms take.
 TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
-  std::vector<UnseenStepsForm> forms = {UnseenStepsChained};
-#if RMSNOISE_AVX2_FORMS
-  if (ProcessorRunsAVX2()) forms.push_back(UnseenStepsAVX2);
-#endif
+  const std::vector<UnseenStepsForm> forms = UnseenForms();
   std::vector<float> x(700);
   for (size_t k = 0; k < x.size(); ++k) x[k] = float(k % 13) * 0.25f;
   constexpr int32_t kN = 7;
   const NoiseValuesOver values({false, 1.0}, kN);
   for (UnseenStepsForm form : forms) {
-    for (int64_t first : {0, 1, 2, 3, 61}) {
+    for (int64_t first : {0, 1, 2, 3, 4, 5, 6, 7, 61}) {
       for (int64_t stopAt : {1, 2, 4}) {
         SCOPED_TRACE("first check after step " + std::to_string(first) + ", stopping at check " +
                      std::to_string(stopAt));

@@ -1,0 +1,146 @@
+// The AVX-512 form of the moving window's running steps that need not look at what leaves: the
+// steps of the AVX2 form (moving_lanes.cpp) in groups of eight positions, so that each
+// conversion, product and square root off the chains serves eight steps. The mean window's
+// chain runs two groups ahead of the deviations' chain; the eight sums of a group are gathered
+// four at a time in registers, as the AVX2 form gathers them, and then into one register.
+#include <immintrin.h>
+
+#include "noise/moving_chains.h"
+#include "noise/moving_window.h"
+#include "noise/value_lanes.h"
+
+#if RMSNOISE_AVX512_FORMS
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12.2 takes the undefined operands inside its own AVX-512 intrinsics for uninitialised
+// values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+using moving_chains::Chains;
+using moving_chains::Pack;
+
+// A group's samples leaving and entering the mean window, converted to double.
+struct WideSamples {
+  alignas(64) double leaving[8];
+  alignas(64) double entering[8];
+};
+
+RMSNOISE_AVX512 __m512d Join(__m256d low, __m256d high) {
+  return _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+}
+
+// The steps of a run eight at a time, the mean window's chain two groups ahead.
+class WideGroupedSteps {
+ public:
+  static constexpr int64_t kWidth = 8;
+
+  RMSNOISE_AVX512 WideGroupedSteps(Chains& chains, const StepSpans& spans, double perSample,
+                                   const NoiseValuesOver& values)
+      : chains_(chains),
+        spans_(spans),
+        perSample_(_mm512_set1_pd(perSample)),
+        factor_(_mm512_set1_pd(values.factor())),
+        scale_(_mm512_set1_pd(values.scale())) {}
+
+  // Steps groups [0, groups > 0) of the spans, out[8 * g] on for group g, after each group g
+  // with checked(g) asking check(); answers false when a check ends the run.
+  template <bool kPower, class Checked, class Check>
+  RMSNOISE_AVX512 bool Run(int64_t groups, float* out, Checked checked, Check check) {
+    // The chains, the samples and these steps in locals, which the stores to the ring and the
+    // outputs cannot change.
+    Chains chains = chains_;
+    const WideGroupedSteps steps = *this;
+    WideSamples samples;
+    // The mean sums of the two groups after the one being stepped, in registers.
+    __m512d next = steps.MeanSums(chains, 0, samples);
+    __m512d later = groups > 1 ? steps.MeanSums(chains, 1, samples) : next;
+    bool going = true;
+    int64_t g = 0;
+    for (; g + 2 < groups && going; ++g) {
+      const __m512d sums = next;
+      next = later;
+      later = steps.MeanSums(chains, g + 2, samples);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+    }
+    for (; g < groups && going; ++g) {
+      const __m512d sums = next;
+      next = later;
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+    }
+    chains_ = chains;
+    return going;
+  }
+
+ private:
+  // The deviations' steps of group g, whose mean sums are given, and their values; answers false
+  // when the check after it ends the run.
+  template <bool kPower, class Checked, class Check>
+  RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums, float* out, Checked checked,
+                            Check check) const {
+    const int64_t k = 8 * g;
+    const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(sums, perSample_)));
+    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(spans_.entering + k)), mean);
+    const __m512d terms = _mm512_mul_pd(d, d);
+    const __m256d low = chains.DeviationSums(_mm512_castpd512_pd256(terms));
+    const __m256d high = chains.DeviationSums(_mm512_extractf64x4_pd(terms, 1));
+    _mm256_storeu_ps(out + k, EightLanes::Values<kPower>(Join(low, high), factor_, scale_));
+    return !(checked(g) && check());
+  }
+
+  // The mean window's sum after each of the eight steps of group g.
+  RMSNOISE_AVX512 __m512d MeanSums(Chains& chains, int64_t g, WideSamples& samples) const {
+    const int64_t k = 8 * g;
+    _mm512_store_pd(samples.leaving, _mm512_cvtps_pd(_mm256_loadu_ps(spans_.meanLeaving + k)));
+    _mm512_store_pd(samples.entering, _mm512_cvtps_pd(_mm256_loadu_ps(spans_.meanEntering + k)));
+    // The steps read the samples from memory: the compiler must not take them back from the
+    // registers by shuffles.
+    asm("" : "+m"(samples));
+    const double* out = samples.leaving;
+    const double* in = samples.entering;
+    const __m128d s0 = _mm_set_sd(chains.MeanStep(out[0], in[0]));
+    const __m128d s1 = _mm_set_sd(chains.MeanStep(out[1], in[1]));
+    const __m128d s2 = _mm_set_sd(chains.MeanStep(out[2], in[2]));
+    const __m128d s3 = _mm_set_sd(chains.MeanStep(out[3], in[3]));
+    const __m128d s4 = _mm_set_sd(chains.MeanStep(out[4], in[4]));
+    const __m128d s5 = _mm_set_sd(chains.MeanStep(out[5], in[5]));
+    const __m128d s6 = _mm_set_sd(chains.MeanStep(out[6], in[6]));
+    const __m128d s7 = _mm_set_sd(chains.MeanStep(out[7], in[7]));
+    return Join(Pack(s0, s1, s2, s3), Pack(s4, s5, s6, s7));
+  }
+
+  Chains& chains_;
+  StepSpans spans_;
+  __m512d perSample_;
+  __m512d factor_;
+  __m512d scale_;
+};
+
+template <bool kPower>
+RMSNOISE_AVX512 bool WideUnseenSteps(MeanWindow& means, DeviationWindow& deviations,
+                                     const StepSpans& spans, int64_t steps,
+                                     const NoiseValuesOver& values, const RunChecks& checks,
+                                     float* out) {
+  return moving_chains::StepsInGroups<kPower, WideGroupedSteps>(means, deviations, spans, steps,
+                                                                values, checks, out);
+}
+
+}  // namespace
+
+bool UnseenStepsAVX512(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
+                       int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,
+                       double*, float* out) {
+  return values.power()
+             ? WideUnseenSteps<true>(means, deviations, spans, steps, values, checks, out)
+             : WideUnseenSteps<false>(means, deviations, spans, steps, values, checks, out);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
