@@ -1,5 +1,8 @@
 #include "hostkit/raw_block_cache.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "toolbox/memory.h"
 
 namespace hostkit {
@@ -8,7 +11,7 @@ Handle RawBlockCache::find(const Key& key) {
   auto found = entries_.find(key);
   if (found == entries_.end()) return nullptr;
   uses_.splice(uses_.begin(), uses_, found->second.use);
-  found->second.row = row_;
+  noteRead(key, found->second);
   return found->second.data;
 }
 
@@ -19,26 +22,44 @@ Handle RawBlockCache::peek(const Key& key) const {
 
 void RawBlockCache::insert(const Key& key, Handle data, size_t bytes) {
   uses_.push_front(key);
-  entries_[key] = Entry{data, bytes, uses_.begin(), row_};
+  Entry& entry = entries_[key] = Entry{data, bytes, uses_.begin(), row_};
+  noteRead(key, entry);
   bytes_ += bytes;
 }
 
+void RawBlockCache::noteRead(const Key& key, Entry& entry) {
+  entry.row = row_;
+  const auto [lowest, fresh] = rowLowest_.try_emplace(key.first, key.second);
+  if (!fresh) lowest->second = std::min(lowest->second, key.second);
+}
+
 void RawBlockCache::trim() {
-  while (bytes_ > limit_ && !uses_.empty()) dropOldest();
+  while (bytes_ > limit_ && !uses_.empty()) drop(entries_.find(uses_.back()));
 }
 
 void RawBlockCache::endRow() {
   // The blocks read least recently are at the back: those of earlier rows come first.
-  while (!uses_.empty() && entries_.at(uses_.back()).row != row_) dropOldest();
+  auto next = uses_.end();
+  while (next != uses_.begin()) {
+    const auto use = std::prev(next);
+    const auto found = entries_.find(*use);
+    if (found->second.row == row_) break;
+    const auto lowest = rowLowest_.find(use->first);
+    if (lowest != rowLowest_.end() && lowest->second < use->second) {
+      next = use;  // read ahead by an earlier row, for a later one
+    } else {
+      drop(found);
+    }
+  }
+  rowLowest_.clear();
   ++row_;
 }
 
-void RawBlockCache::dropOldest() {
-  auto found = entries_.find(uses_.back());
+void RawBlockCache::drop(std::map<Key, Entry>::iterator found) {
   bytes_ -= found->second.bytes;
   spares_.give(found->second.data);
+  uses_.erase(found->second.use);
   entries_.erase(found);
-  uses_.pop_back();
 }
 
 void RawBlockCache::clear() {

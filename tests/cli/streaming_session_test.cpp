@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "cli_fixture.h"
 #include "commands/build_paths.h"
@@ -36,10 +38,12 @@ class WatchedSource : public RecordingSource {
   void read(size_t stretch, size_t channel, int64_t first, std::span<float> out) override {
     if (++reads_ == failAt) throw modhost::CliError("rec.edf: record 7 is cut short");
     channelsRead.insert(channel);
+    ++blockReads[{stretch, channel, first}];
     const std::vector<float>& samples = recording_.stretches[stretch].samples[channel];
     std::copy_n(samples.begin() + first, out.size(), out.begin());
   }
   std::set<size_t> channelsRead;
+  std::map<std::tuple<size_t, size_t, int64_t>, int> blockReads;  // stretch, channel, first
   int failAt = 0;
 
  private:
@@ -192,6 +196,49 @@ class CountingSink : public modhost::RecordingSink {
   std::vector<std::string> finish() override { return {}; }
   int64_t samples = 0;
 };
+
+// With room for every block, each block is decoded once, whatever reads it: the windows of the
+// computed channels, those of the source functions they read ahead of them, and the copy of
+// the sources written beside them.
+TEST_F(StreamingSession, ACacheWithRoomDecodesEachBlockOnce) {
+  const Recording recording = ThreeChannels();
+  const struct {
+    bool moving;
+    double windowSeconds;
+    std::optional<Function> sourceFunction;
+    bool withLoaded;
+  } cases[] = {
+      {true, 0.9, {}, true},
+      {false, 0.9, {}, true},
+      {true, 0.9, Function::RMS, false},
+      {true, 0.3, Function::RMS, true},
+      {false, 0.9, Function::RMS, true},
+      {true, 3.0, Function::RMS, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.moving ? "moving" : "block") + " window " +
+                 std::to_string(c.windowSeconds) + (c.sourceFunction ? " chained" : "") +
+                 (c.withLoaded ? " with the sources" : ""));
+    SessionPlan plan;
+    plan.modulePath = modhost::DefaultModulePath();
+    plan.choice.function = Function::Noise;
+    plan.choice.movingWindow = c.moving;
+    plan.choice.windowSeconds = c.windowSeconds;
+    plan.choice.sourceFunction = c.sourceFunction;
+    plan.choice.computedData = c.sourceFunction.has_value();
+    plan.sources = {2, 0};
+    plan.companions = {1};
+    plan.blockLength = 64;
+    plan.cacheBytes = size_t(0) - 1;
+    WatchedSource source(recording);
+    Session session(source, plan, progress_);
+    CountingSink sink;
+    session.computeRecorded(sink, c.withLoaded);
+    int again = 0;
+    for (const auto& [block, reads] : source.blockReads) again += reads > 1;
+    EXPECT_EQ(again, 0) << "of " << source.blockReads.size() << " blocks decoded";
+  }
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;

@@ -55,9 +55,10 @@ TEST_F(DocumentTest, StretchesAreCutIntoBlocksLaidOneAfterAnother) {
   EXPECT_EQ(doc_.title(1), "EMG") << "the title defaults to the name";
 }
 
-// A row of blocks keeps what it read and gives back what it did not: a block read in every row
-// stays decoded, one left behind is decoded again only if asked for.
-TEST_F(DocumentTest, EndingARowGivesBackTheBlocksItDidNotRead) {
+// A row of blocks keeps what it read and gives back what it left behind: a block read in every
+// row stays decoded, one left behind is decoded again only if asked for, and one above the
+// row's reads of its channel stays for the row that reaches it.
+TEST_F(DocumentTest, EndingARowGivesBackTheBlocksItLeftBehind) {
   auto decoded = [&](int16_t channel, int16_t block) {
     return doc_.decodedRawData(channel, block) != nullptr;
   };
@@ -80,7 +81,12 @@ TEST_F(DocumentTest, EndingARowGivesBackTheBlocksItDidNotRead) {
       << "a block given back is decoded again";
   doc_.endCacheRow();
   EXPECT_TRUE(decoded(1, 1));
-  EXPECT_FALSE(decoded(1, 2) || decoded(2, 3));
+  EXPECT_TRUE(decoded(1, 2) && decoded(1, 3)) << "above the third row's block of channel 1";
+  EXPECT_FALSE(decoded(2, 2) || decoded(2, 3)) << "channel 2 was not read in the third row";
+  ASSERT_NE(doc_.rawData(1, 3), nullptr);
+  doc_.endCacheRow();
+  EXPECT_FALSE(decoded(1, 1) || decoded(1, 2)) << "below the fourth row's block of channel 1";
+  EXPECT_TRUE(decoded(1, 3));
 }
 
 TEST_F(DocumentTest, PositionsMapToBlocksAndStretches) {

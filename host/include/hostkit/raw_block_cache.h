@@ -2,9 +2,12 @@
 // toolbox handles; trim() gives back the least recently used ones beyond the size, and is only
 // called between entry calls, so a handle the module got stays valid for the whole call. A
 // caller that goes through the blocks in rows (every computed channel's block b, then b + 1)
-// ends each row with endRow(), which gives back the blocks the row did not read: the rows
-// after it read none of them either. The last few handles given back are kept for the blocks
-// decoded next, so that memory is reused rather than filled up to the size.
+// ends each row with endRow(), which gives back the blocks the row left behind: those of a
+// channel the row did not read, and those below every block of their channel the row read. The
+// rows after it read none of them either. A block above them that an earlier row read ahead
+// (a source function computed ahead of the channels that read it) stays for the row that
+// reaches it. The last few handles given back are kept for the blocks decoded next, so that
+// memory is reused rather than filled up to the size.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +42,8 @@ class RawBlockCache {
   // Takes over a handle of `bytes` bytes.
   void insert(const Key& key, Handle data, size_t bytes);
   void trim();
-  // Gives back every block not read since the last endRow() (or since the first block).
+  // Gives back every block that the row since the last endRow() (or since the first block) left
+  // behind.
   void endRow();
   void clear();
 
@@ -55,8 +59,9 @@ class RawBlockCache {
     uint64_t row;  // the row in which it was last read
   };
 
-  // Gives back the least recently used block.
-  void dropOldest();
+  // Marks the block as read in this row.
+  void noteRead(const Key& key, Entry& entry);
+  void drop(std::map<Key, Entry>::iterator found);
 
   // A computation goes through the blocks in turn, decoding the next block of each channel it
   // reads (at most the 32 of a document); all but the last of a stretch have one size.
@@ -66,7 +71,8 @@ class RawBlockCache {
   size_t limit_;
   size_t bytes_ = 0;
   uint64_t row_ = 0;
-  std::list<Key> uses_;  // most recently used first
+  std::map<int16_t, int16_t> rowLowest_;  // each channel's lowest block read in this row
+  std::list<Key> uses_;                   // most recently used first
   std::map<Key, Entry> entries_;
 };
 
