@@ -1,6 +1,7 @@
-// The AVX-512 form of the moving window's running steps that need not look at what leaves: the
-// steps of the AVX2 form (moving_lanes.cpp) in groups of eight positions, so that each
-// conversion, product and square root off the chains serves eight steps. The mean window's
+// The AVX-512 forms of the moving window's runs that need not look at what leaves: the running
+// steps and the mean window's slide of the AVX2 forms (moving_lanes.cpp) in groups of eight
+// positions, so that each conversion, product and square root off the chains serves eight
+// steps. The mean window's
 // chain runs two groups ahead of the deviations' chain; the eight sums of a group are gathered
 // four at a time in registers, as the AVX2 form gathers them, and then into one register.
 #include <immintrin.h>
@@ -130,6 +131,41 @@ RMSNOISE_AVX512 bool WideUnseenSteps(MeanWindow& means, DeviationWindow& deviati
 }
 
 }  // namespace
+
+RMSNOISE_AVX512 void PrepareInsideAVX512(MeanWindow& window, const float* leaving,
+                                         const float* entering, int64_t steps, double* means) {
+  __m128d sum = _mm_set_sd(window.sum.plain());
+  const double perSample = 1.0 / double(window.count);
+  const __m512d perSampleLanes = _mm512_set1_pd(perSample);
+  int64_t k = 0;
+  for (; k + 8 <= steps; k += 8) {
+    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(entering + k)),
+                                    _mm512_cvtps_pd(_mm256_loadu_ps(leaving + k)));
+    const __m256d d0 = _mm512_castpd512_pd256(d);
+    const __m256d d1 = _mm512_extractf64x4_pd(d, 1);
+    const __m128d q0 = _mm256_castpd256_pd128(d0);
+    const __m128d q1 = _mm256_extractf128_pd(d0, 1);
+    const __m128d q2 = _mm256_castpd256_pd128(d1);
+    const __m128d q3 = _mm256_extractf128_pd(d1, 1);
+    const __m128d s0 = sum = _mm_add_sd(sum, q0);
+    const __m128d s1 = sum = _mm_add_sd(sum, _mm_unpackhi_pd(q0, q0));
+    const __m128d s2 = sum = _mm_add_sd(sum, q1);
+    const __m128d s3 = sum = _mm_add_sd(sum, _mm_unpackhi_pd(q1, q1));
+    const __m128d s4 = sum = _mm_add_sd(sum, q2);
+    const __m128d s5 = sum = _mm_add_sd(sum, _mm_unpackhi_pd(q2, q2));
+    const __m128d s6 = sum = _mm_add_sd(sum, q3);
+    const __m128d s7 = sum = _mm_add_sd(sum, _mm_unpackhi_pd(q3, q3));
+    const __m512d mean =
+        _mm512_mul_pd(Join(Pack(s0, s1, s2, s3), Pack(s4, s5, s6, s7)), perSampleLanes);
+    _mm512_storeu_pd(means + k, _mm512_cvtps_pd(_mm512_cvtpd_ps(mean)));
+  }
+  double last = _mm_cvtsd_f64(sum);
+  for (; k < steps; ++k) {
+    last += double(entering[k]) - double(leaving[k]);
+    means[k] = float(last * perSample);
+  }
+  window.sum.SetPlain(last);
+}
 
 bool UnseenStepsAVX512(MeanWindow& means, DeviationWindow& deviations, const StepSpans& spans,
                        int64_t steps, const NoiseValuesOver& values, const RunChecks& checks,

@@ -126,8 +126,8 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
                      bool lookAtLeaving, double* means) {
   if (leaving != nullptr && entering != nullptr) {
     if (lookAtLeaving) return PrepareInside<true>(window, leaving, entering, steps, means);
-    static const PrepareForm unseen =
-        RMSNOISE_FORM_FOR_PROCESSOR(PrepareInsideChained, PrepareInsideAVX2);
+    static const PrepareForm unseen = RMSNOISE_WIDEST_FORM_FOR_PROCESSOR(
+        PrepareInsideChained, PrepareInsideAVX2, PrepareInsideAVX512);
     unseen(window, leaving, entering, steps, means);
     return steps;
   }

@@ -71,7 +71,8 @@ int64_t PrepareMeans(MeanWindow& window, const float* leaving, const float* ente
 
 // The forms of PrepareMeans over a run where both spans are given and what leaves is not looked
 // at, each with the bits of the steps one at a time: the plain loop (every x86 build), and on
-// x86-64 the AVX2 form (moving_lanes.cpp), which PrepareMeans takes where the processor runs it.
+// x86-64 the AVX2 and AVX-512 forms (moving_lanes.cpp, moving_lanes_avx512.cpp), of which
+// PrepareMeans takes the widest the processor runs.
 using PrepareForm = void (*)(MeanWindow& window, const float* leaving, const float* entering,
                              int64_t steps, double* means);
 void PrepareInsideChained(MeanWindow& window, const float* leaving, const float* entering,
@@ -79,6 +80,10 @@ void PrepareInsideChained(MeanWindow& window, const float* leaving, const float*
 #if RMSNOISE_AVX2_FORMS
 void PrepareInsideAVX2(MeanWindow& window, const float* leaving, const float* entering,
                        int64_t steps, double* means);
+#endif
+#if RMSNOISE_AVX512_FORMS
+void PrepareInsideAVX512(MeanWindow& window, const float* leaving, const float* entering,
+                         int64_t steps, double* means);
 #endif
 
 // Running steps over a run where every stream lies in the stretch and a term leaves at each

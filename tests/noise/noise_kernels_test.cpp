@@ -710,12 +710,15 @@ TEST(MovingRunForms, EveryFormGivesThePlainStepsBits) {
 }
 
 // Every form of the mean window's preparation against the plain slide, sum + (in - out) and its
-// mean as a float, over runs of every length a group of four leaves over, on sums that round
-// at every step and on a level far above the noise.
+// mean as a float, over runs of every length a group of four or eight leaves over, on sums that
+// round at every step and on a level far above the noise.
 TEST(MovingRunForms, EveryPreparationFormGivesThePlainSlidesBits) {
   std::vector<PrepareForm> forms = {PrepareInsideChained};
 #if RMSNOISE_AVX2_FORMS
   if (ProcessorRunsAVX2()) forms.push_back(PrepareInsideAVX2);
+#endif
+#if RMSNOISE_AVX512_FORMS
+  if (ProcessorRunsAVX512()) forms.push_back(PrepareInsideAVX512);
 #endif
   std::mt19937 random(13);
   std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -724,7 +727,7 @@ TEST(MovingRunForms, EveryPreparationFormGivesThePlainSlidesBits) {
   for (float& v : magnitudes) v = std::ldexp(uniform(random), exponent(random));
   for (float& v : level) v = 3.0e7f + 4.0f * uniform(random);
   for (const std::vector<float>* x : {&magnitudes, &level}) {
-    for (int64_t steps : {1, 2, 3, 4, 5, 127, 4000}) {
+    for (int64_t steps : {1, 2, 3, 4, 5, 7, 8, 9, 15, 127, 4000}) {
       for (PrepareForm form : forms) {
         SCOPED_TRACE(std::to_string(steps) + " steps");
         MeanWindow window{RunningSum(1.0e3), 37};
