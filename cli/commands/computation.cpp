@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -14,6 +15,7 @@
 #include "commands/batch_inputs.h"
 #include "commands/outputs.h"
 #include "engine/workers.h"
+#include "io/finished_output.h"
 #include "io/output_paths.h"
 #include "io/recording_source.h"
 #ifdef MODHOST_NATIVE_FEATURES
@@ -140,14 +142,21 @@ FileResult DecodeResult(const std::string& encoded, std::string& printed) {
   return result;
 }
 
-// Whether every output exists and is newer than the input.
-bool UpToDate(const fs::path& input, const std::vector<std::string>& outputs) {
+// Whether every output exists, is newer than the input and is whole; a note for the user
+// names an output that is newer but not whole, which is computed again.
+bool UpToDate(const fs::path& input, const std::vector<std::string>& outputs, std::ostream& out) {
   std::error_code failed;
   const fs::file_time_type made = fs::last_write_time(input, failed);
   if (failed) return false;
   for (const std::string& output : outputs) {
     const fs::file_time_type written = fs::last_write_time(output, failed);
     if (failed || !(written > made)) return false;
+  }
+  for (const std::string& output : outputs) {
+    if (const std::optional<std::string> why = WhyNotWhole(output)) {
+      out << "note: " << output << " is not whole (" << *why << "): it is computed again\n";
+      return false;
+    }
   }
   return true;
 }
@@ -209,7 +218,7 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
     one.input = inputs[i].path.string();
     one.outputs = inputs[i].outputs;
     results[i].file = one.input;
-    if (!request.force && UpToDate(inputs[i].path, one.outputs)) {
+    if (!request.force && UpToDate(inputs[i].path, one.outputs, context.out)) {
       results[i].result = "skipped: its outputs are newer than it";
     } else {
       toRun.push_back(i);

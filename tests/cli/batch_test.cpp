@@ -173,6 +173,46 @@ TEST_F(Batch, ADamagedRecordingIsReportedAndTheOthersAreWrittenOnce) {
   EXPECT_EQ(Bytes("out1/a.rms.csv"), Bytes("out2/a.rms.csv"));
 }
 
+// A system that stops before its cache reaches the disk can leave a renamed output short: run
+// again, the batch computes such an output again, says why, and skips the whole ones.
+TEST_F(Batch, AnOutputLeftShortIsComputedAgain) {
+  fs::create_directories(Path("in"));
+  WriteCsv("in/a.csv");
+  WriteCsv("in/b.csv");
+  std::vector<std::string> args = {Path("in"), "--rate", "500", "--output-dir", Path("out")};
+  for (const char* format : {"edf", "csv", "wav"}) {
+    args.insert(args.end(), {"--name", std::string("{name}.{function}.") + format});
+  }
+  ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+  const struct {
+    const char* output;
+    uintmax_t keep;  // bytes kept of it
+    const char* why;
+  } cases[] = {
+      {"a.rms.edf", 0, "shorter than the 256-byte header"},
+      {"a.rms.edf", 1000, "the file is truncated"},
+      {"b.rms.csv", 0, "it is empty"},
+      {"b.rms.csv", 100, "its last line is cut short"},
+      {"b.rms.wav", 100, "its size is not the one its header gives"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " cut to " + std::to_string(c.keep) + " bytes");
+    const std::string output = Path("out/") + c.output;
+    const std::string whole = Bytes("out/" + std::string(c.output));
+    const auto written = fs::last_write_time(output);
+    fs::resize_file(output, c.keep);
+    fs::last_write_time(output, written);
+    ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+    const std::string again = Printed();
+    EXPECT_NE(again.find("note: " + output + " is not whole ("), std::string::npos) << again;
+    EXPECT_NE(again.find(c.why), std::string::npos) << again;
+    EXPECT_EQ(Bytes("out/" + std::string(c.output)), whole);
+    EXPECT_NE(again.find("skipped"), std::string::npos) << "the other recording is whole";
+  }
+  ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+  EXPECT_EQ(Printed().find("wrote"), std::string::npos) << Printed();
+}
+
 TEST_F(Batch, AnOutputFolderInsideTheSearchedFolderIsNotSearched) {
   fs::create_directories(Path("in"));
   WriteCsv("in/a.csv");
