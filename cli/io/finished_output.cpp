@@ -21,16 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The RIFF header's first fields: the bytes after the size field, then "WAVE".
-struct RiffStart {
-  char riff[4];
-  uint32_t riffBytes;
-  char wave[4];
-};
-static_assert(offsetof(RiffStart, riffBytes) == 4);
-static_assert(offsetof(RiffStart, wave) == 8);
-static_assert(sizeof(RiffStart) == 12);
-
 std::optional<std::string> WhyCsvNotWhole(const std::string& path, uintmax_t size) {
   if (size == 0) return "it is empty";
   std::ifstream in(path, std::ios::binary);
@@ -41,6 +31,16 @@ std::optional<std::string> WhyCsvNotWhole(const std::string& path, uintmax_t siz
 }
 
 #ifdef MODHOST_NATIVE_FEATURES
+// The RIFF header's first fields: the bytes after the size field, then "WAVE".
+struct RiffStart {
+  char riff[4];
+  uint32_t riffBytes;
+  char wave[4];
+};
+static_assert(offsetof(RiffStart, riffBytes) == 4);
+static_assert(offsetof(RiffStart, wave) == 8);
+static_assert(sizeof(RiffStart) == 12);
+
 std::optional<std::string> WhyWavNotWhole(const std::string& path, uintmax_t size) {
   RiffStart start{};
   std::ifstream in(path, std::ios::binary);
