@@ -172,7 +172,17 @@ def main():
               ", ".join(f"{r:.0f}" for r in rss) +
               f" MB (target <= 256, within 20%: largest/smallest {max(rss) / min(rss):.2f})")
         print("seconds per hour of recording: " + ", ".join(f"{p:.2f}" for p in per_hour) +
-              f" (linear within 20%: largest/smallest {max(per_hour) / min(per_hour):.2f})")
+              f" (largest/smallest {max(per_hour) / min(per_hour):.2f}; each run's fixed cost "
+              "included)")
+        # What each length adds to the time of the one before it, per hour added: equal when the
+        # time grows linearly with length, whatever a run costs before it reads a sample.
+        times = [results[(n, "modhost, 1 job, EDF")][0] for n, _ in lengths]
+        growth = [(times[k + 1] - times[k]) / ((lengths[k + 1][1] - lengths[k][1]) / 3600)
+                  for k in range(len(lengths) - 1)]
+        fixed = times[0] - growth[0] * lengths[0][1] / 3600
+        print("seconds added per hour of recording: " + ", ".join(f"{g:.3f}" for g in growth) +
+              f" (linear within 20%: largest/smallest {max(growth) / min(growth):.2f}); "
+              f"fixed cost of a run about {fixed * 1000:.0f} ms")
 
 
 if __name__ == "__main__":
