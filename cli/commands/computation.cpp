@@ -142,19 +142,53 @@ FileResult DecodeResult(const std::string& encoded, std::string& printed) {
   return result;
 }
 
-// Whether every output exists, is newer than the input and is whole; a note for the user
-// names an output that is newer but not whole, which is computed again.
-bool UpToDate(const fs::path& input, const std::vector<std::string>& outputs, std::ostream& out) {
+// The files that the outputs of one recording are: the outputs themselves, or with --gaps split
+// one per stretch that the run writes, counted by opening the recording as the run does; none
+// when it cannot be opened (the run then says why).
+std::optional<std::vector<std::string>> WrittenFiles(const ComputeRequest& given) {
+  if (!given.splitGaps) return given.outputs;
+  for (const std::string& output : given.outputs) {
+    if (!fs::exists(StretchFileName(output, 0))) return std::nullopt;
+  }
+  size_t stretches = 0;
+  try {
+    ComputeRequest request = given;
+    std::unique_ptr<RecordingSource> source = OpenRecording(request.input, request.read);
+    ResolveChannels(source->layout().channels, request);
+    const SourceOpener reopen = [&request] { return OpenRecording(request.input, request.read); };
+    NoProgress quiet;
+    const RecordingRun run(std::move(source), reopen, request.plan, 1, quiet);
+    stretches = run.outputLayout(true).stretches.size();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::vector<std::string> files;
+  for (const std::string& output : given.outputs) {
+    for (size_t s = 0; s < stretches; ++s) files.push_back(StretchFileName(output, s));
+  }
+  return files;
+}
+
+// Whether every file the outputs are exists, is newer than the input and is whole; a note for
+// the user names a file that is newer but not whole, which is computed again.
+bool UpToDate(const ComputeRequest& one, std::ostream& out) {
   std::error_code failed;
-  const fs::file_time_type made = fs::last_write_time(input, failed);
+  const fs::file_time_type made = fs::last_write_time(one.input, failed);
   if (failed) return false;
-  for (const std::string& output : outputs) {
-    const fs::file_time_type written = fs::last_write_time(output, failed);
+  for (const std::string& output : one.outputs) {
+    const std::string first = one.splitGaps ? StretchFileName(output, 0) : output;
+    const fs::file_time_type written = fs::last_write_time(first, failed);
     if (failed || !(written > made)) return false;
   }
-  for (const std::string& output : outputs) {
-    if (const std::optional<std::string> why = WhyNotWhole(output)) {
-      out << "note: " << output << " is not whole (" << *why << "): it is computed again\n";
+  const std::optional<std::vector<std::string>> files = WrittenFiles(one);
+  if (!files) return false;
+  for (const std::string& file : *files) {
+    const fs::file_time_type written = fs::last_write_time(file, failed);
+    if (failed || !(written > made)) return false;
+  }
+  for (const std::string& file : *files) {
+    if (const std::optional<std::string> why = WhyNotWhole(file)) {
+      out << "note: " << file << " is not whole (" << *why << "): it is computed again\n";
       return false;
     }
   }
@@ -218,7 +252,7 @@ int RunBatch(const ComputeRequest& request, const ComputeMode& mode, bool timing
     one.input = inputs[i].path.string();
     one.outputs = inputs[i].outputs;
     results[i].file = one.input;
-    if (!request.force && UpToDate(inputs[i].path, one.outputs, context.out)) {
+    if (!request.force && UpToDate(one, context.out)) {
       results[i].result = "skipped: its outputs are newer than it";
     } else {
       toRun.push_back(i);

@@ -213,6 +213,37 @@ TEST_F(Batch, AnOutputLeftShortIsComputedAgain) {
   EXPECT_EQ(Printed().find("wrote"), std::string::npos) << Printed();
 }
 
+// With --gaps split an output is a file per stretch: run again, the batch skips the recording
+// only when every one of them is there, newer and whole.
+TEST_F(Batch, SplitOutputsAreSkippedOnlyWhenEveryStretchFileIsWhole) {
+  fs::create_directories(Path("in"));
+  fs::copy_file(modhost::DemoRecordingPath(), Path("in/demo.edf"));  // two stretches
+  const std::vector<std::string> args = {Path("in"), "--output-dir",          Path("out"),
+                                         "--name",   "{name}.{function}.csv", "--gaps",
+                                         "split"};
+  ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+  const std::string second = Bytes("out/demo.rms-2.csv");
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+  EXPECT_NE(Printed().find("skipped"), std::string::npos) << Printed();
+  const auto written = fs::last_write_time(Path("out/demo.rms-2.csv"));
+  for (const char* damage : {"removed", "cut"}) {
+    SCOPED_TRACE(damage);
+    if (std::string(damage) == "removed") {
+      fs::remove(Path("out/demo.rms-2.csv"));
+    } else {
+      fs::resize_file(Path("out/demo.rms-2.csv"), 10);
+      fs::last_write_time(Path("out/demo.rms-2.csv"), written);
+    }
+    ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+    EXPECT_NE(Printed().find("wrote " + Path("out/demo.rms-2.csv")), std::string::npos)
+        << Printed();
+    EXPECT_EQ(Bytes("out/demo.rms-2.csv"), second);
+  }
+  ASSERT_EQ(Run(modhost::RunCompute, args), 0);
+  EXPECT_EQ(Printed().find("wrote"), std::string::npos) << Printed();
+}
+
 TEST_F(Batch, AnOutputFolderInsideTheSearchedFolderIsNotSearched) {
   fs::create_directories(Path("in"));
   WriteCsv("in/a.csv");
