@@ -142,13 +142,22 @@ FileResult DecodeResult(const std::string& encoded, std::string& printed) {
   return result;
 }
 
+// Whether the file exists and was written after `made`.
+bool NewerThan(const std::string& file, fs::file_time_type made) {
+  std::error_code failed;
+  const fs::file_time_type written = fs::last_write_time(file, failed);
+  return !failed && written > made;
+}
+
 // The files that the outputs of one recording are: the outputs themselves, or with --gaps split
-// one per stretch that the run writes, counted by opening the recording as the run does; none
-// when it cannot be opened (the run then says why).
-std::optional<std::vector<std::string>> WrittenFiles(const ComputeRequest& given) {
+// one per stretch that the run writes, counted by opening the recording as the run does (only
+// once each output's first file is newer than `made`); none when they cannot all be newer or
+// the recording cannot be opened (the run then says why).
+std::optional<std::vector<std::string>> WrittenFiles(const ComputeRequest& given,
+                                                     fs::file_time_type made) {
   if (!given.splitGaps) return given.outputs;
   for (const std::string& output : given.outputs) {
-    if (!fs::exists(StretchFileName(output, 0))) return std::nullopt;
+    if (!NewerThan(StretchFileName(output, 0), made)) return std::nullopt;
   }
   size_t stretches = 0;
   try {
@@ -175,16 +184,10 @@ bool UpToDate(const ComputeRequest& one, std::ostream& out) {
   std::error_code failed;
   const fs::file_time_type made = fs::last_write_time(one.input, failed);
   if (failed) return false;
-  for (const std::string& output : one.outputs) {
-    const std::string first = one.splitGaps ? StretchFileName(output, 0) : output;
-    const fs::file_time_type written = fs::last_write_time(first, failed);
-    if (failed || !(written > made)) return false;
-  }
-  const std::optional<std::vector<std::string>> files = WrittenFiles(one);
+  const std::optional<std::vector<std::string>> files = WrittenFiles(one, made);
   if (!files) return false;
   for (const std::string& file : *files) {
-    const fs::file_time_type written = fs::last_write_time(file, failed);
-    if (failed || !(written > made)) return false;
+    if (!NewerThan(file, made)) return false;
   }
   for (const std::string& file : *files) {
     if (const std::optional<std::string> why = WhyNotWhole(file)) {
