@@ -11,16 +11,13 @@
 
 namespace hostkit::services {
 
-ServiceCall::ServiceCall(int index)
-    : index_(index), host_(Host::active()), name_(ServiceName(index)) {
-  if (host_ != nullptr) {
-    if (CountDown(host_->knobs().throwAtCall)) {
-      host_->injectThrow(name_);
-      throw HostError(std::string("the injected failure of ") + name_);
-    }
-    return;
-  }
-  std::string sentence = std::string(name_) + " was called outside an entry call.";
+void ServiceCall::throwInjected() const {
+  host_->injectThrow(name());
+  throw HostError(std::string("the injected failure of ") + name());
+}
+
+void ServiceCall::calledOutside() const {
+  std::string sentence = std::string(name()) + " was called outside an entry call.";
   if (Host* living = Host::living()) {
     living->breach({BreachKind::ServiceOutsideCall, sentence});
   } else {
@@ -29,7 +26,7 @@ ServiceCall::ServiceCall(int index)
 }
 
 void ServiceCall::breach(BreachKind kind, const std::string& rest) const {
-  checks().breach(kind, std::string(name_) + " " + rest);
+  checks().breach(kind, std::string(name()) + " " + rest);
 }
 
 void ServiceCall::outOfRange(std::string_view argument, int32_t value, const char* range) const {
@@ -38,37 +35,9 @@ void ServiceCall::outOfRange(std::string_view argument, int32_t value, const cha
                                              " range.");
 }
 
-int32_t ServiceCall::narrow(std::string_view argument, int32_t value) const {
-  for (const ServiceArgument& listed : ServiceArgumentsOf(index_)) {
-    if (listed.name != argument) continue;
-    switch (listed.width) {
-      case Width::kS16:
-        if (value < std::numeric_limits<int16_t>::min() ||
-            value > std::numeric_limits<int16_t>::max()) {
-          outOfRange(argument, value, "signed 16-bit");
-        }
-        return static_cast<int16_t>(value);
-      case Width::kU16:
-        if (value < 0 || value > std::numeric_limits<uint16_t>::max()) {
-          outOfRange(argument, value, "unsigned 16-bit");
-        }
-        return static_cast<uint16_t>(value);
-      case Width::kByte:
-        if (value < 0 || value > std::numeric_limits<uint8_t>::max()) {
-          outOfRange(argument, value, "byte");
-        }
-        return static_cast<uint8_t>(value);
-      case Width::kWhole:
-      case Width::kBool:
-        break;
-    }
-  }
-  throw std::logic_error(std::string(name_) + " has no narrowed argument " + std::string(argument) +
-                         " in the service list");
-}
-
-bool CountDown(int& knob) {
-  return knob > 0 && --knob == 0;
+void ServiceCall::notListed(std::string_view argument) const {
+  throw std::logic_error(std::string(name()) + " has no narrowed argument " +
+                         std::string(argument) + " in the service list");
 }
 
 void SetStr255(Str255* out, const std::string& macRoman) {
