@@ -208,21 +208,27 @@ std::optional<BlockPosition> Document::positionToBlock(int32_t position) const {
 std::optional<std::pair<int32_t, int32_t>> Document::range(int32_t position) const {
   std::optional<BlockPosition> place = positionToBlock(position);
   if (!place) return std::nullopt;
-  std::vector<int16_t> stretch = stretchBlocks(place->block);
-  const Block& first = blocks_[stretch.front() - 1];
-  const Block& last = blocks_[stretch.back() - 1];
-  return std::make_pair(first.start, last.start + last.length - 1);
+  const auto [first, last] = stretchEnds(place->block);
+  const Block& lastBlock = blocks_[last - 1];
+  return std::make_pair(blocks_[first - 1].start, lastBlock.start + lastBlock.length - 1);
+}
+
+std::pair<int32_t, int32_t> Document::stretchEnds(int32_t block) const {
+  // Stretches are added whole, one after another, so the blocks are in the order of theirs.
+  struct ByStretch {
+    bool operator()(const Block& b, int stretch) const { return b.stretch < stretch; }
+    bool operator()(int stretch, const Block& b) const { return stretch < b.stretch; }
+  };
+  const auto [from, to] =
+      std::equal_range(blocks_.begin(), blocks_.end(), blocks_[block - 1].stretch, ByStretch{});
+  return {int32_t(from - blocks_.begin()) + 1, int32_t(to - blocks_.begin())};
 }
 
 std::vector<int16_t> Document::stretchBlocks(int32_t block) const {
   if (!validBlock(block)) return {};
-  const int stretch = blocks_[block - 1].stretch;
-  int32_t first = block;
-  while (first > 1 && blocks_[first - 2].stretch == stretch) --first;
+  const auto [first, last] = stretchEnds(block);
   std::vector<int16_t> numbers;
-  for (int32_t b = first; b <= blockCount() && blocks_[b - 1].stretch == stretch; ++b) {
-    numbers.push_back(static_cast<int16_t>(b));
-  }
+  for (int32_t b = first; b <= last; ++b) numbers.push_back(static_cast<int16_t>(b));
   return numbers;
 }
 

@@ -160,6 +160,8 @@ class Document {
 
   const Block* findBlock(int32_t block) const;
   Block* findBlock(int32_t block);
+  // The numbers of the first and the last block of the stretch that holds a known block.
+  std::pair<int32_t, int32_t> stretchEnds(int32_t block) const;
   const Channel& channel(int32_t number) const { return channels_[number - 1]; }
   void requireChannel(int32_t channel) const;
   Block* requireBlock(int32_t block);
