@@ -45,6 +45,9 @@ class BenchDocument {
     host_.document().addChannel("Source");
     host_.document().addChannel("Computed");
     host_.document().addStretch(kBenchInterval, {samples, {}});
+    // Every decoded block is kept, as by a host that holds its recording in memory, so that a
+    // pass times the module and the host's calls, not the host decoding its stretch again.
+    host_.document().setCacheLimit(samples.size() * sizeof(float) + kMaxBlockLength * 4);
     host_.showFunction(2, function);
     host_.applySetting(2, 8193, int16_t(1));
     output_ = NewHandle(kMaxBlockLength * 4);
