@@ -57,7 +57,9 @@ struct Chains {
   }
 
   // The sums of squared deviations after each of four steps whose entering terms are given:
-  // each leaves with the term its slot holds and puts its own there.
+  // each leaves with the term its slot holds and puts its own there. The subtraction reads the
+  // leaving term from its slot itself, before the step's own term is stored there, which saves a
+  // separate load per step.
   RMSNOISE_AVX2 __m256d DeviationSums(__m256d terms) {
     const __m128d low = _mm256_castpd256_pd128(terms);
     const __m128d high = _mm256_extractf128_pd(terms, 1);
@@ -69,10 +71,9 @@ struct Chains {
   }
 
   RMSNOISE_AVX2 __m128d DeviationStep(__m128d term) {
-    const __m128d leaving = _mm_load_sd(at);
+    deviations = _mm_sub_sd(_mm_add_sd(term, deviations), _mm_load_sd(at));
     _mm_store_sd(at, term);
     if (++at == ringEnd) at = ring;
-    deviations = _mm_sub_sd(_mm_add_sd(term, deviations), leaving);
     return deviations;
   }
 };

@@ -1,9 +1,9 @@
 // The AVX-512 forms of the moving window's runs that need not look at what leaves: the running
 // steps and the mean window's slide of the AVX2 forms (moving_lanes.cpp) in groups of eight
 // positions, so that each conversion, product and square root off the chains serves eight
-// steps. The mean window's
-// chain runs two groups ahead of the deviations' chain; the eight sums of a group are gathered
-// four at a time in registers, as the AVX2 form gathers them, and then into one register.
+// steps. The mean window's chain runs two groups ahead of the deviations' chain, and the samples
+// it reads are converted a group before that; the eight sums of a group are gathered four at a
+// time in registers, as the AVX2 form gathers them, and then into one register.
 #include <immintrin.h>
 
 #include "noise/moving_chains.h"
@@ -56,16 +56,28 @@ class WideGroupedSteps {
     // outputs cannot change.
     Chains chains = chains_;
     const WideGroupedSteps steps = *this;
-    WideSamples samples;
+    // Group g's samples are in samples[g & 1], converted a group before the mean window's steps
+    // read them.
+    WideSamples samples[2];
+    steps.Convert(0, samples[0]);
+    if (groups > 1) steps.Convert(1, samples[1]);
     // The mean sums of the two groups after the one being stepped, in registers.
-    __m512d next = steps.MeanSums(chains, 0, samples);
-    __m512d later = groups > 1 ? steps.MeanSums(chains, 1, samples) : next;
+    __m512d next = steps.MeanSums(chains, samples[0]);
+    if (groups > 2) steps.Convert(2, samples[0]);
+    __m512d later = groups > 1 ? steps.MeanSums(chains, samples[1]) : next;
     bool going = true;
     int64_t g = 0;
+    for (; g + 3 < groups && going; ++g) {
+      const __m512d sums = next;
+      next = later;
+      steps.Convert(g + 3, samples[(g + 3) & 1]);
+      later = steps.MeanSums(chains, samples[g & 1]);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+    }
     for (; g + 2 < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
-      later = steps.MeanSums(chains, g + 2, samples);
+      later = steps.MeanSums(chains, samples[g & 1]);
       going = steps.Step<kPower>(chains, g, sums, out, checked, check);
     }
     for (; g < groups && going; ++g) {
@@ -93,11 +105,16 @@ class WideGroupedSteps {
     return !(checked(g) && check());
   }
 
-  // The mean window's sum after each of the eight steps of group g.
-  RMSNOISE_AVX512 __m512d MeanSums(Chains& chains, int64_t g, WideSamples& samples) const {
+  // Group g's samples leaving and entering the mean window, converted to double.
+  RMSNOISE_AVX512 void Convert(int64_t g, WideSamples& samples) const {
     const int64_t k = 8 * g;
     _mm512_store_pd(samples.leaving, _mm512_cvtps_pd(_mm256_loadu_ps(spans_.meanLeaving + k)));
     _mm512_store_pd(samples.entering, _mm512_cvtps_pd(_mm256_loadu_ps(spans_.meanEntering + k)));
+  }
+
+  // The mean window's sum after each of the eight steps whose samples are given.
+  __attribute__((always_inline)) RMSNOISE_AVX512 __m512d MeanSums(Chains& chains,
+                                                                  WideSamples& samples) const {
     // The steps read the samples from memory: the compiler must not take them back from the
     // registers by shuffles.
     asm("" : "+m"(samples));
