@@ -3,7 +3,8 @@
 // positions, so that each conversion, product and square root off the chains serves eight
 // steps. The mean window's chain runs two groups ahead of the deviations' chain, and the samples
 // it reads are converted a group before that; the eight sums of a group are gathered four at a
-// time in registers, as the AVX2 form gathers them, and then into one register.
+// time in registers, as the AVX2 form gathers them, and then into one register, whose values are
+// formed during the next group's steps.
 #include <immintrin.h>
 
 #include "noise/moving_chains.h"
@@ -65,6 +66,11 @@ class WideGroupedSteps {
     __m512d next = steps.MeanSums(chains, samples[0]);
     if (groups > 2) steps.Convert(2, samples[0]);
     __m512d later = groups > 1 ? steps.MeanSums(chains, samples[1]) : next;
+    // The deviations' sums of the group before the one being stepped: their values are formed
+    // halfway through the next group's steps, when the chain no longer waits for them. Those of
+    // the group before the first, zero, go to scratch.
+    __m512d formed = _mm512_setzero_pd();
+    alignas(32) float scratch[8];
     bool going = true;
     int64_t g = 0;
     for (; g + 3 < groups && going; ++g) {
@@ -72,37 +78,49 @@ class WideGroupedSteps {
       next = later;
       steps.Convert(g + 3, samples[(g + 3) & 1]);
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, formed, scratch);
     }
     for (; g + 2 < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, formed, scratch);
     }
     for (; g < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, formed, scratch);
     }
+    if (going) steps.Store<kPower>(formed, out + 8 * (g - 1));
     chains_ = chains;
     return going;
   }
 
  private:
-  // The deviations' steps of group g, whose mean sums are given, and their values; answers false
-  // when the check after it ends the run.
+  // The deviations' steps of group g, whose mean sums are given, with the values of the group
+  // before, whose sums are formed; the sums of group g become formed. Answers false when the
+  // check after group g ends the run, whose values are stored before the check.
   template <bool kPower, class Checked, class Check>
-  RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums, float* out, Checked checked,
-                            Check check) const {
+  __attribute__((always_inline)) RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums,
+                                                           float* out, Checked checked, Check check,
+                                                           __m512d& formed, float* scratch) const {
     const int64_t k = 8 * g;
     const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(sums, perSample_)));
     const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(spans_.entering + k)), mean);
     const __m512d terms = _mm512_mul_pd(d, d);
     const __m256d low = chains.DeviationSums(_mm512_castpd512_pd256(terms));
+    Store<kPower>(formed, g > 0 ? out + k - 8 : scratch);
     const __m256d high = chains.DeviationSums(_mm512_extractf64x4_pd(terms, 1));
-    _mm256_storeu_ps(out + k, EightLanes::Values<kPower>(Join(low, high), factor_, scale_));
-    return !(checked(g) && check());
+    formed = Join(low, high);
+    if (!checked(g)) return true;
+    Store<kPower>(formed, out + k);
+    return !check();
+  }
+
+  // The values of a group's eight deviations' sums, stored at to.
+  template <bool kPower>
+  RMSNOISE_AVX512 void Store(__m512d deviations, float* to) const {
+    _mm256_storeu_ps(to, EightLanes::Values<kPower>(deviations, factor_, scale_));
   }
 
   // Group g's samples leaving and entering the mean window, converted to double.
