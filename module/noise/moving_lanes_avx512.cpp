@@ -2,9 +2,10 @@
 // steps and the mean window's slide of the AVX2 forms (moving_lanes.cpp) in groups of eight
 // positions, so that each conversion, product and square root off the chains serves eight
 // steps. The mean window's chain runs two groups ahead of the deviations' chain, and the samples
-// it reads are converted a group before that; the eight sums of a group are gathered four at a
-// time in registers, as the AVX2 form gathers them, and then into one register, whose values are
-// formed during the next group's steps.
+// it reads are converted a group before that; its eight sums of a group are gathered four at a
+// time in registers, as the AVX2 form gathers them, and then into one register. The deviations'
+// sums of a group are stored one by one and read back as one vector two groups later, halfway
+// through that group's steps, where their values are formed.
 #include <immintrin.h>
 
 #include "noise/moving_chains.h"
@@ -25,6 +26,11 @@ namespace {
 
 using moving_chains::Chains;
 using moving_chains::Pack;
+
+// A group's eight deviations' sums, kept until their values are formed.
+struct WideSums {
+  alignas(64) double sums[8];
+};
 
 // A group's samples leaving and entering the mean window, converted to double.
 struct WideSamples {
@@ -66,10 +72,11 @@ class WideGroupedSteps {
     __m512d next = steps.MeanSums(chains, samples[0]);
     if (groups > 2) steps.Convert(2, samples[0]);
     __m512d later = groups > 1 ? steps.MeanSums(chains, samples[1]) : next;
-    // The deviations' sums of the group before the one being stepped: their values are formed
-    // halfway through the next group's steps, when the chain no longer waits for them. Those of
-    // the group before the first, zero, go to scratch.
-    __m512d formed = _mm512_setzero_pd();
+    // Group g's deviations' sums are in held[g & 3]. By the time they are read back, two groups
+    // later, their stores have reached the cache, so that the read does not wait, no shuffles
+    // gather them, and their values' square root is out of the chains' way. The values formed
+    // during the first two groups, of zeros, go to scratch.
+    WideSums held[4] = {};
     alignas(32) float scratch[8];
     bool going = true;
     int64_t g = 0;
@@ -78,48 +85,70 @@ class WideGroupedSteps {
       next = later;
       steps.Convert(g + 3, samples[(g + 3) & 1]);
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, formed, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
     for (; g + 2 < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, formed, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
     for (; g < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, formed, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
-    if (going) steps.Store<kPower>(formed, out + 8 * (g - 1));
+    if (going) {
+      if (g > 1) steps.Store<kPower>(held[(g - 2) & 3], out + 8 * (g - 2));
+      steps.Store<kPower>(held[(g - 1) & 3], out + 8 * (g - 1));
+    }
     chains_ = chains;
     return going;
   }
 
  private:
-  // The deviations' steps of group g, whose mean sums are given, with the values of the group
-  // before, whose sums are formed; the sums of group g become formed. Answers false when the
-  // check after group g ends the run, whose values are stored before the check.
+  // The deviations' steps of group g, whose mean sums are given, with the values of group g - 2
+  // halfway through; answers false when the check after group g ends the run, and then stores
+  // the values of groups g - 1 and g, which are not yet formed.
   template <bool kPower, class Checked, class Check>
   __attribute__((always_inline)) RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums,
                                                            float* out, Checked checked, Check check,
-                                                           __m512d& formed, float* scratch) const {
+                                                           WideSums* held, float* scratch) const {
     const int64_t k = 8 * g;
     const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(sums, perSample_)));
     const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(spans_.entering + k)), mean);
     const __m512d terms = _mm512_mul_pd(d, d);
-    const __m256d low = chains.DeviationSums(_mm512_castpd512_pd256(terms));
-    Store<kPower>(formed, g > 0 ? out + k - 8 : scratch);
-    const __m256d high = chains.DeviationSums(_mm512_extractf64x4_pd(terms, 1));
-    formed = Join(low, high);
-    if (!checked(g)) return true;
-    Store<kPower>(formed, out + k);
-    return !check();
+    const __m256d low = _mm512_castpd512_pd256(terms);
+    const __m256d high = _mm512_extractf64x4_pd(terms, 1);
+    double* to = held[g & 3].sums;
+    DeviationSteps(chains, low, to);
+    Store<kPower>(held[(g + 2) & 3], g > 1 ? out + k - 16 : scratch);
+    DeviationSteps(chains, high, to + 4);
+    if (!checked(g) || !check()) return true;
+    if (g > 0) Store<kPower>(held[(g + 3) & 3], out + k - 8);
+    Store<kPower>(held[g & 3], out + k);
+    return false;
   }
 
-  // The values of a group's eight deviations' sums, stored at to.
+  // Four deviations' steps whose entering terms are given, their sums stored at to.
+  __attribute__((always_inline)) RMSNOISE_AVX512 static void DeviationSteps(Chains& chains,
+                                                                            __m256d terms,
+                                                                            double* to) {
+    const __m128d low = _mm256_castpd256_pd128(terms);
+    const __m128d high = _mm256_extractf128_pd(terms, 1);
+    _mm_store_sd(to + 0, chains.DeviationStep(low));
+    _mm_store_sd(to + 1, chains.DeviationStep(_mm_unpackhi_pd(low, low)));
+    _mm_store_sd(to + 2, chains.DeviationStep(high));
+    _mm_store_sd(to + 3, chains.DeviationStep(_mm_unpackhi_pd(high, high)));
+  }
+
+  // The values of a group's deviations' sums, stored at to.
   template <bool kPower>
-  RMSNOISE_AVX512 void Store(__m512d deviations, float* to) const {
+  RMSNOISE_AVX512 void Store(WideSums& sums, float* to) const {
+    // The sums are read from memory, as one vector: the compiler must not gather them from
+    // the registers that were stored.
+    asm("" : "+m"(sums));
+    const __m512d deviations = _mm512_load_pd(sums.sums);
     _mm256_storeu_ps(to, EightLanes::Values<kPower>(deviations, factor_, scale_));
   }
 
