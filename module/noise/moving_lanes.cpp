@@ -7,8 +7,10 @@
 // that the two chains and the vector work between them overlap. The mean window's chain takes
 // its samples, converted four at a time, as memory operands: four 8-byte loads of a 32-byte
 // store are forwarded at once, and they take no shuffles. The other way, a vector loaded from
-// scalars just stored would wait for them to reach the cache, so sums move into lanes in
-// registers. Each operation is the one that the steps one at a time make, in their order.
+// scalars just stored would wait for them to reach the cache, so the mean sums, which the next
+// steps wait for, move into lanes in registers; the deviations' sums, whose values can wait, are
+// stored one by one and read back as a vector four groups later, from the cache. Each operation
+// is the one that the steps one at a time make, in their order.
 #include <immintrin.h>
 
 #include "noise/moving_chains.h"
@@ -23,10 +25,19 @@ using moving_chains::Chains;
 using moving_chains::ConvertedSamples;
 using moving_chains::Pack;
 
+// A group's four deviations' sums, kept until their values are formed.
+struct HeldSums {
+  alignas(32) double sums[4];
+};
+
 // The steps of a run group by group, the mean window's chain two groups ahead.
 class GroupedSteps {
  public:
   static constexpr int64_t kWidth = 4;
+  // The values of group g are formed halfway through the steps of group g + kLater; the sums of
+  // group g are kept in held[g % kKept] until then.
+  static constexpr int64_t kLater = 4;
+  static constexpr int64_t kKept = 8;
 
   RMSNOISE_AVX2 GroupedSteps(Chains& chains, const StepSpans& spans, double perSample,
                              const NoiseValuesOver& values)
@@ -48,35 +59,68 @@ class GroupedSteps {
     // The mean sums of the two groups after the one being stepped, in registers.
     __m256d next = steps.MeanSumsOf(chains, 0, samples);
     __m256d later = groups > 1 ? steps.MeanSumsOf(chains, 1, samples) : next;
+    // By the time a group's sums are read back, their stores have reached the cache, so that the
+    // read does not wait, no shuffles gather them, and their values' square root is out of the
+    // chains' way. The values formed during the first groups, of zeros, go to scratch.
+    HeldSums held[kKept] = {};
+    alignas(16) float scratch[4];
     bool going = true;
     int64_t g = 0;
     for (; g + 2 < groups && going; ++g) {
       const __m256d sums = next;
       next = later;
       later = steps.MeanSumsOf(chains, g + 2, samples);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
     for (; g < groups && going; ++g) {
       const __m256d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
+    if (going) steps.StoreSince<kPower>(g - kLater, g, held, out);
     chains_ = chains;
     return going;
   }
 
  private:
-  // The deviations' steps of group g, whose mean sums are given, and their values; answers false
-  // when the check after it ends the run.
+  // The deviations' steps of group g, whose mean sums are given, with the values of group
+  // g - kLater halfway through; answers false when the check after group g ends the run, and
+  // then stores the values of the groups up to g that are not yet formed.
   template <bool kPower, class Checked, class Check>
-  RMSNOISE_AVX2 bool Step(Chains& chains, int64_t g, __m256d sums, float* out, Checked checked,
-                          Check check) const {
+  __attribute__((always_inline)) RMSNOISE_AVX2 bool Step(Chains& chains, int64_t g, __m256d sums,
+                                                         float* out, Checked checked, Check check,
+                                                         HeldSums* held, float* scratch) const {
     const int64_t k = 4 * g;
     const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSample_)));
     const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans_.entering + k)), mean);
-    const __m256d deviations = chains.DeviationSums(_mm256_mul_pd(d, d));
-    _mm_storeu_ps(out + k, FourLanes::Values<kPower>(deviations, factor_, scale_));
-    return !(checked(g) && check());
+    const __m256d terms = _mm256_mul_pd(d, d);
+    const __m128d low = _mm256_castpd256_pd128(terms);
+    const __m128d high = _mm256_extractf128_pd(terms, 1);
+    double* to = held[g % kKept].sums;
+    _mm_store_sd(to + 0, chains.DeviationStep(low));
+    _mm_store_sd(to + 1, chains.DeviationStep(_mm_unpackhi_pd(low, low)));
+    const int64_t formed = g - kLater;
+    Store<kPower>(held[(formed + kKept) % kKept], formed >= 0 ? out + 4 * formed : scratch);
+    _mm_store_sd(to + 2, chains.DeviationStep(high));
+    _mm_store_sd(to + 3, chains.DeviationStep(_mm_unpackhi_pd(high, high)));
+    if (!checked(g) || !check()) return true;
+    StoreSince<kPower>(formed + 1, g + 1, held, out);
+    return false;
+  }
+
+  // The values of groups [from, to), those of negative groups left out.
+  template <bool kPower>
+  RMSNOISE_AVX2 void StoreSince(int64_t from, int64_t to, HeldSums* held, float* out) const {
+    for (int64_t j = from > 0 ? from : 0; j < to; ++j) Store<kPower>(held[j % kKept], out + 4 * j);
+  }
+
+  // The values of a group's deviations' sums, stored at to.
+  template <bool kPower>
+  RMSNOISE_AVX2 void Store(HeldSums& sums, float* to) const {
+    // The sums are read from memory, as one vector: the compiler must not gather them from
+    // the registers that were stored.
+    asm("" : "+m"(sums));
+    _mm_storeu_ps(to, FourLanes::Values<kPower>(_mm256_load_pd(sums.sums), factor_, scale_));
   }
 
   RMSNOISE_AVX2 __m256d MeanSumsOf(Chains& chains, int64_t g, ConvertedSamples& samples) const {
