@@ -13,6 +13,8 @@
 // is the one that the steps one at a time make, in their order.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "noise/moving_chains.h"
 #include "noise/moving_window.h"
 #include "noise/value_lanes.h"
@@ -61,35 +63,42 @@ class GroupedSteps {
     __m256d later = groups > 1 ? steps.MeanSumsOf(chains, 1, samples) : next;
     // By the time a group's sums are read back, their stores have reached the cache, so that the
     // read does not wait, no shuffles gather them, and their values' square root is out of the
-    // chains' way. The values formed during the first groups, of zeros, go to scratch.
+    // chains' way. The values formed during the first groups, of zeros, and those of the groups
+    // that a check stored early go to scratch.
     HeldSums held[kKept] = {};
     alignas(16) float scratch[4];
+    // The values of the groups before `stored` are stored already, the last of them by a check
+    // ahead of their turn, which then goes to scratch: each output is written once.
+    int64_t stored = 0;
     bool going = true;
     int64_t g = 0;
     for (; g + 2 < groups && going; ++g) {
       const __m256d sums = next;
       next = later;
       later = steps.MeanSumsOf(chains, g + 2, samples);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
     }
     for (; g < groups && going; ++g) {
       const __m256d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
     }
-    if (going) steps.StoreSince<kPower>(g - kLater, g, held, out);
+    if (going) steps.StoreSince<kPower>(std::max(g - kLater, stored), g, held, out);
     chains_ = chains;
     return going;
   }
 
  private:
   // The deviations' steps of group g, whose mean sums are given, with the values of group
-  // g - kLater halfway through; answers false when the check after group g ends the run, and
-  // then stores the values of the groups up to g that are not yet formed.
+  // g - kLater halfway through unless a check stored them; answers false when the check after
+  // group g ends the run. Before that check the values of the groups up to g not yet stored are
+  // stored, so that the check finds every output up to its step written, as the steps one at a
+  // time leave them.
   template <bool kPower, class Checked, class Check>
   __attribute__((always_inline)) RMSNOISE_AVX2 bool Step(Chains& chains, int64_t g, __m256d sums,
                                                          float* out, Checked checked, Check check,
-                                                         HeldSums* held, float* scratch) const {
+                                                         HeldSums* held, float* scratch,
+                                                         int64_t& stored) const {
     const int64_t k = 4 * g;
     const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSample_)));
     const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans_.entering + k)), mean);
@@ -100,18 +109,19 @@ class GroupedSteps {
     _mm_store_sd(to + 0, chains.DeviationStep(low));
     _mm_store_sd(to + 1, chains.DeviationStep(_mm_unpackhi_pd(low, low)));
     const int64_t formed = g - kLater;
-    Store<kPower>(held[(formed + kKept) % kKept], formed >= 0 ? out + 4 * formed : scratch);
+    Store<kPower>(held[(formed + kKept) % kKept], formed >= stored ? out + 4 * formed : scratch);
     _mm_store_sd(to + 2, chains.DeviationStep(high));
     _mm_store_sd(to + 3, chains.DeviationStep(_mm_unpackhi_pd(high, high)));
-    if (!checked(g) || !check()) return true;
-    StoreSince<kPower>(formed + 1, g + 1, held, out);
-    return false;
+    if (!checked(g)) return true;
+    StoreSince<kPower>(std::max(formed + 1, stored), g + 1, held, out);
+    stored = g + 1;
+    return !check();
   }
 
-  // The values of groups [from, to), those of negative groups left out.
+  // The values of groups [from, to).
   template <bool kPower>
   RMSNOISE_AVX2 void StoreSince(int64_t from, int64_t to, HeldSums* held, float* out) const {
-    for (int64_t j = from > 0 ? from : 0; j < to; ++j) Store<kPower>(held[j % kKept], out + 4 * j);
+    for (int64_t j = from; j < to; ++j) Store<kPower>(held[j % kKept], out + 4 * j);
   }
 
   // The values of a group's deviations' sums, stored at to.

@@ -8,6 +8,8 @@
 // through that group's steps, where their values are formed.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "noise/moving_chains.h"
 #include "noise/moving_window.h"
 #include "noise/value_lanes.h"
@@ -75,9 +77,13 @@ class WideGroupedSteps {
     // Group g's deviations' sums are in held[g & 3]. By the time they are read back, two groups
     // later, their stores have reached the cache, so that the read does not wait, no shuffles
     // gather them, and their values' square root is out of the chains' way. The values formed
-    // during the first two groups, of zeros, go to scratch.
+    // during the first two groups, of zeros, and those of the groups that a check stored early go
+    // to scratch.
     WideSums held[4] = {};
     alignas(32) float scratch[8];
+    // The values of the groups before `stored` are stored already, the last of them by a check
+    // ahead of their turn, which then goes to scratch: each output is written once.
+    int64_t stored = 0;
     bool going = true;
     int64_t g = 0;
     for (; g + 3 < groups && going; ++g) {
@@ -85,35 +91,35 @@ class WideGroupedSteps {
       next = later;
       steps.Convert(g + 3, samples[(g + 3) & 1]);
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
     }
     for (; g + 2 < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
     }
     for (; g < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
     }
-    if (going) {
-      if (g > 1) steps.Store<kPower>(held[(g - 2) & 3], out + 8 * (g - 2));
-      steps.Store<kPower>(held[(g - 1) & 3], out + 8 * (g - 1));
-    }
+    if (going) steps.StoreSince<kPower>(std::max(g - 2, stored), g, held, out);
     chains_ = chains;
     return going;
   }
 
  private:
   // The deviations' steps of group g, whose mean sums are given, with the values of group g - 2
-  // halfway through; answers false when the check after group g ends the run, and then stores
-  // the values of groups g - 1 and g, which are not yet formed.
+  // halfway through unless a check stored them; answers false when the check after group g ends
+  // the run. Before that check the values of groups g - 1 and g not yet stored are stored, so
+  // that the check finds every output up to its step written, as the steps one at a time leave
+  // them.
   template <bool kPower, class Checked, class Check>
   __attribute__((always_inline)) RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums,
                                                            float* out, Checked checked, Check check,
-                                                           WideSums* held, float* scratch) const {
+                                                           WideSums* held, float* scratch,
+                                                           int64_t& stored) const {
     const int64_t k = 8 * g;
     const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(sums, perSample_)));
     const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(spans_.entering + k)), mean);
@@ -122,12 +128,18 @@ class WideGroupedSteps {
     const __m256d high = _mm512_extractf64x4_pd(terms, 1);
     double* to = held[g & 3].sums;
     DeviationSteps(chains, low, to);
-    Store<kPower>(held[(g + 2) & 3], g > 1 ? out + k - 16 : scratch);
+    Store<kPower>(held[(g + 2) & 3], g - 2 >= stored ? out + k - 16 : scratch);
     DeviationSteps(chains, high, to + 4);
-    if (!checked(g) || !check()) return true;
-    if (g > 0) Store<kPower>(held[(g + 3) & 3], out + k - 8);
-    Store<kPower>(held[g & 3], out + k);
-    return false;
+    if (!checked(g)) return true;
+    StoreSince<kPower>(std::max(g - 1, stored), g + 1, held, out);
+    stored = g + 1;
+    return !check();
+  }
+
+  // The values of groups [from, to).
+  template <bool kPower>
+  RMSNOISE_AVX512 void StoreSince(int64_t from, int64_t to, WideSums* held, float* out) const {
+    for (int64_t j = from; j < to; ++j) Store<kPower>(held[j & 3], out + 8 * j);
   }
 
   // Four deviations' steps whose entering terms are given, their sums stored at to.

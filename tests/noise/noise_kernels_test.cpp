@@ -790,7 +790,9 @@ TEST(MovingRunForms, EveryFirstSumFormGivesSumRunsBits) {
 }
 
 // A check that ends a run ends it right after its step, wherever the step falls among the
-// groups of four or eight that the vector forms take.
+// groups of four or eight that the vector forms take; every check, the ones that let the run go
+// on too, finds the outputs up to its step written, as a host that reads them or throws out of
+// its abort poll would.
 TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
   const std::vector<UnseenStepsForm> forms = UnseenForms();
   std::vector<float> x(700);
@@ -812,17 +814,29 @@ TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
         struct Stopping {
           int64_t calls = 0;
           int64_t stopAt;
-        } stopping{0, stopAt};
-        const RunChecks checks{first, 128,
-                               [](void* context) {
-                                 auto& s = *static_cast<Stopping*>(context);
-                                 return ++s.calls == s.stopAt;
-                               },
-                               &stopping};
+          int64_t first;
+          const float* out;
+          const float* expected;
+          int64_t unwrittenAtCheck = -1;  // the first check that found an output not written
+        } stopping{0, stopAt, first, out.data(), expected.data()};
+        const RunChecks checks{
+            first, 128,
+            [](void* context) {
+              auto& s = *static_cast<Stopping*>(context);
+              ++s.calls;
+              for (int64_t t = 0; t <= s.first + 128 * (s.calls - 1); ++t) {
+                if (!SameBits(s.out[t], s.expected[t]) && s.unwrittenAtCheck < 0) {
+                  s.unwrittenAtCheck = s.calls;
+                }
+              }
+              return s.calls == s.stopAt;
+            },
+            &stopping};
         std::vector<double> sums(128);
         EXPECT_FALSE(form(means, window, spans, int64_t(out.size()), values, checks, sums.data(),
                           out.data()));
         EXPECT_EQ(stopping.calls, stopAt);
+        EXPECT_EQ(stopping.unwrittenAtCheck, -1) << "a check found an output before it unwritten";
         const size_t last = size_t(first + 128 * (stopAt - 1));
         for (size_t t = 0; t < out.size(); ++t) {
           if (t <= last) {
