@@ -49,8 +49,10 @@ class GroupedSteps {
         factor_(_mm256_set1_pd(values.factor())),
         scale_(_mm256_set1_pd(values.scale())) {}
 
-  // Steps groups [0, groups > 0) of the spans, out[4 * g] on for group g, after each group g
-  // with checked(g) asking check(); answers false when a check ends the run.
+  // Steps groups [0, groups > 0) of the spans, out[4 * g] on for group g, with check() asked for
+  // each group g with checked(g) once the outputs up to group g, and none after, are written;
+  // answers false when a check ends the run. A check is asked up to kLater groups after its
+  // group's steps, so that a run it ends leaves the chains further on, of no further use.
   template <bool kPower, class Checked, class Check>
   RMSNOISE_AVX2 bool Run(int64_t groups, float* out, Checked checked, Check check) {
     // The chains, the samples and these steps in locals, which the stores to the ring and the
@@ -63,42 +65,38 @@ class GroupedSteps {
     __m256d later = groups > 1 ? steps.MeanSumsOf(chains, 1, samples) : next;
     // By the time a group's sums are read back, their stores have reached the cache, so that the
     // read does not wait, no shuffles gather them, and their values' square root is out of the
-    // chains' way. The values formed during the first groups, of zeros, and those of the groups
-    // that a check stored early go to scratch.
+    // chains' way. The values formed during the first groups, of zeros, go to scratch.
     HeldSums held[kKept] = {};
     alignas(16) float scratch[4];
-    // The values of the groups before `stored` are stored already, the last of them by a check
-    // ahead of their turn, which then goes to scratch: each output is written once.
-    int64_t stored = 0;
     bool going = true;
     int64_t g = 0;
     for (; g + 2 < groups && going; ++g) {
       const __m256d sums = next;
       next = later;
       later = steps.MeanSumsOf(chains, g + 2, samples);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
     for (; g < groups && going; ++g) {
       const __m256d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
-    if (going) steps.StoreSince<kPower>(std::max(g - kLater, stored), g, held, out);
+    for (int64_t j = std::max<int64_t>(g - kLater, 0); j < g && going; ++j) {
+      steps.Store<kPower>(held[j % kKept], out + 4 * j);
+      going = !(checked(j) && check());
+    }
     chains_ = chains;
     return going;
   }
 
  private:
   // The deviations' steps of group g, whose mean sums are given, with the values of group
-  // g - kLater halfway through unless a check stored them; answers false when the check after
-  // group g ends the run. Before that check the values of the groups up to g not yet stored are
-  // stored, so that the check finds every output up to its step written, as the steps one at a
-  // time leave them.
+  // g - kLater halfway through; answers false when the check of group g - kLater, asked after
+  // them, ends the run.
   template <bool kPower, class Checked, class Check>
   __attribute__((always_inline)) RMSNOISE_AVX2 bool Step(Chains& chains, int64_t g, __m256d sums,
                                                          float* out, Checked checked, Check check,
-                                                         HeldSums* held, float* scratch,
-                                                         int64_t& stored) const {
+                                                         HeldSums* held, float* scratch) const {
     const int64_t k = 4 * g;
     const __m256d mean = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(sums, perSample_)));
     const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(spans_.entering + k)), mean);
@@ -109,19 +107,10 @@ class GroupedSteps {
     _mm_store_sd(to + 0, chains.DeviationStep(low));
     _mm_store_sd(to + 1, chains.DeviationStep(_mm_unpackhi_pd(low, low)));
     const int64_t formed = g - kLater;
-    Store<kPower>(held[(formed + kKept) % kKept], formed >= stored ? out + 4 * formed : scratch);
+    Store<kPower>(held[(formed + kKept) % kKept], formed >= 0 ? out + 4 * formed : scratch);
     _mm_store_sd(to + 2, chains.DeviationStep(high));
     _mm_store_sd(to + 3, chains.DeviationStep(_mm_unpackhi_pd(high, high)));
-    if (!checked(g)) return true;
-    StoreSince<kPower>(std::max(formed + 1, stored), g + 1, held, out);
-    stored = g + 1;
-    return !check();
-  }
-
-  // The values of groups [from, to).
-  template <bool kPower>
-  RMSNOISE_AVX2 void StoreSince(int64_t from, int64_t to, HeldSums* held, float* out) const {
-    for (int64_t j = from; j < to; ++j) Store<kPower>(held[j % kKept], out + 4 * j);
+    return !(formed >= 0 && checked(formed) && check());
   }
 
   // The values of a group's deviations' sums, stored at to.

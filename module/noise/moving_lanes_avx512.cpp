@@ -57,8 +57,10 @@ class WideGroupedSteps {
         factor_(_mm512_set1_pd(values.factor())),
         scale_(_mm512_set1_pd(values.scale())) {}
 
-  // Steps groups [0, groups > 0) of the spans, out[8 * g] on for group g, after each group g
-  // with checked(g) asking check(); answers false when a check ends the run.
+  // Steps groups [0, groups > 0) of the spans, out[8 * g] on for group g, with check() asked for
+  // each group g with checked(g) once the outputs up to group g, and none after, are written;
+  // answers false when a check ends the run. A check is asked up to two groups after its
+  // group's steps, so that a run it ends leaves the chains further on, of no further use.
   template <bool kPower, class Checked, class Check>
   RMSNOISE_AVX512 bool Run(int64_t groups, float* out, Checked checked, Check check) {
     // The chains, the samples and these steps in locals, which the stores to the ring and the
@@ -77,13 +79,9 @@ class WideGroupedSteps {
     // Group g's deviations' sums are in held[g & 3]. By the time they are read back, two groups
     // later, their stores have reached the cache, so that the read does not wait, no shuffles
     // gather them, and their values' square root is out of the chains' way. The values formed
-    // during the first two groups, of zeros, and those of the groups that a check stored early go
-    // to scratch.
+    // during the first two groups, of zeros, go to scratch.
     WideSums held[4] = {};
     alignas(32) float scratch[8];
-    // The values of the groups before `stored` are stored already, the last of them by a check
-    // ahead of their turn, which then goes to scratch: each output is written once.
-    int64_t stored = 0;
     bool going = true;
     int64_t g = 0;
     for (; g + 3 < groups && going; ++g) {
@@ -91,35 +89,35 @@ class WideGroupedSteps {
       next = later;
       steps.Convert(g + 3, samples[(g + 3) & 1]);
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
     for (; g + 2 < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
       later = steps.MeanSums(chains, samples[g & 1]);
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
     for (; g < groups && going; ++g) {
       const __m512d sums = next;
       next = later;
-      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch, stored);
+      going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
-    if (going) steps.StoreSince<kPower>(std::max(g - 2, stored), g, held, out);
+    for (int64_t j = std::max<int64_t>(g - 2, 0); j < g && going; ++j) {
+      steps.Store<kPower>(held[j & 3], out + 8 * j);
+      going = !(checked(j) && check());
+    }
     chains_ = chains;
     return going;
   }
 
  private:
   // The deviations' steps of group g, whose mean sums are given, with the values of group g - 2
-  // halfway through unless a check stored them; answers false when the check after group g ends
-  // the run. Before that check the values of groups g - 1 and g not yet stored are stored, so
-  // that the check finds every output up to its step written, as the steps one at a time leave
-  // them.
+  // halfway through; answers false when the check of group g - 2, asked after them, ends the
+  // run.
   template <bool kPower, class Checked, class Check>
   __attribute__((always_inline)) RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums,
                                                            float* out, Checked checked, Check check,
-                                                           WideSums* held, float* scratch,
-                                                           int64_t& stored) const {
+                                                           WideSums* held, float* scratch) const {
     const int64_t k = 8 * g;
     const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_mul_pd(sums, perSample_)));
     const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(spans_.entering + k)), mean);
@@ -128,18 +126,9 @@ class WideGroupedSteps {
     const __m256d high = _mm512_extractf64x4_pd(terms, 1);
     double* to = held[g & 3].sums;
     DeviationSteps(chains, low, to);
-    Store<kPower>(held[(g + 2) & 3], g - 2 >= stored ? out + k - 16 : scratch);
+    Store<kPower>(held[(g + 2) & 3], g > 1 ? out + k - 16 : scratch);
     DeviationSteps(chains, high, to + 4);
-    if (!checked(g)) return true;
-    StoreSince<kPower>(std::max(g - 1, stored), g + 1, held, out);
-    stored = g + 1;
-    return !check();
-  }
-
-  // The values of groups [from, to).
-  template <bool kPower>
-  RMSNOISE_AVX512 void StoreSince(int64_t from, int64_t to, WideSums* held, float* out) const {
-    for (int64_t j = from; j < to; ++j) Store<kPower>(held[j & 3], out + 8 * j);
+    return !(g > 1 && checked(g - 2) && check());
   }
 
   // Four deviations' steps whose entering terms are given, their sums stored at to.
