@@ -790,9 +790,9 @@ TEST(MovingRunForms, EveryFirstSumFormGivesSumRunsBits) {
 }
 
 // A check that ends a run ends it right after its step, wherever the step falls among the
-// groups of four or eight that the vector forms take; every check, the ones that let the run go
-// on too, finds the outputs up to its step written, as a host that reads them or throws out of
-// its abort poll would.
+// groups of four or eight that the vector forms take, near the run's end too; every check, the ones
+// that let the run go on too, finds the outputs up to its step written, as a host that reads them
+// or throws out of its abort poll would.
 TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
   const std::vector<UnseenStepsForm> forms = UnseenForms();
   std::vector<float> x(700);
@@ -800,49 +800,53 @@ TEST(MovingRunForms, ACheckThatEndsTheRunEndsItAfterItsStep) {
   constexpr int32_t kN = 7;
   const NoiseValuesOver values({false, 1.0}, kN);
   for (UnseenStepsForm form : forms) {
-    for (int64_t first : {0, 1, 2, 3, 4, 5, 6, 7, 61}) {
-      for (int64_t stopAt : {1, 2, 4}) {
-        SCOPED_TRACE("first check after step " + std::to_string(first) + ", stopping at check " +
-                     std::to_string(stopAt));
-        std::vector<double> terms(kN, 0.0);
-        MeanWindow means{RunningSum(1.0), kN};
-        DeviationWindow window{terms.data(), kN, 3, RunningSum(0.0), kN};
-        PlainUnseenSteps plain{1.0, 0.0, kN, terms, 3};
-        std::vector<float> expected(x.size() - 20), out(x.size() - 20, -7.0f);
-        const StepSpans spans{x.data() + 20, x.data(), x.data() + 10};
-        plain.Run(spans, int64_t(expected.size()), values, expected.data());
-        struct Stopping {
-          int64_t calls = 0;
-          int64_t stopAt;
-          int64_t first;
-          const float* out;
-          const float* expected;
-          int64_t unwrittenAtCheck = -1;  // the first check that found an output not written
-        } stopping{0, stopAt, first, out.data(), expected.data()};
-        const RunChecks checks{
-            first, 128,
-            [](void* context) {
-              auto& s = *static_cast<Stopping*>(context);
-              ++s.calls;
-              for (int64_t t = 0; t <= s.first + 128 * (s.calls - 1); ++t) {
-                if (!SameBits(s.out[t], s.expected[t]) && s.unwrittenAtCheck < 0) {
-                  s.unwrittenAtCheck = s.calls;
+    // A long run, and runs whose last groups hold the check after step 61.
+    for (int64_t length : {660, 62, 66, 70, 77}) {
+      for (int64_t first : {0, 1, 2, 3, 4, 5, 6, 7, 61}) {
+        for (int64_t stopAt : {1, 2, 4}) {
+          if (first + 128 * (stopAt - 1) >= length) continue;
+          SCOPED_TRACE("a run of " + std::to_string(length) + ", first check after step " +
+                       std::to_string(first) + ", stopping at check " + std::to_string(stopAt));
+          std::vector<double> terms(kN, 0.0);
+          MeanWindow means{RunningSum(1.0), kN};
+          DeviationWindow window{terms.data(), kN, 3, RunningSum(0.0), kN};
+          PlainUnseenSteps plain{1.0, 0.0, kN, terms, 3};
+          std::vector<float> expected(static_cast<size_t>(length)), out(expected.size(), -7.0f);
+          const StepSpans spans{x.data() + 20, x.data(), x.data() + 10};
+          plain.Run(spans, int64_t(expected.size()), values, expected.data());
+          struct Stopping {
+            int64_t calls = 0;
+            int64_t stopAt;
+            int64_t first;
+            const float* out;
+            const float* expected;
+            int64_t unwrittenAtCheck = -1;  // the first check that found an output not written
+          } stopping{0, stopAt, first, out.data(), expected.data()};
+          const RunChecks checks{
+              first, 128,
+              [](void* context) {
+                auto& s = *static_cast<Stopping*>(context);
+                ++s.calls;
+                for (int64_t t = 0; t <= s.first + 128 * (s.calls - 1); ++t) {
+                  if (!SameBits(s.out[t], s.expected[t]) && s.unwrittenAtCheck < 0) {
+                    s.unwrittenAtCheck = s.calls;
+                  }
                 }
-              }
-              return s.calls == s.stopAt;
-            },
-            &stopping};
-        std::vector<double> sums(128);
-        EXPECT_FALSE(form(means, window, spans, int64_t(out.size()), values, checks, sums.data(),
-                          out.data()));
-        EXPECT_EQ(stopping.calls, stopAt);
-        EXPECT_EQ(stopping.unwrittenAtCheck, -1) << "a check found an output before it unwritten";
-        const size_t last = size_t(first + 128 * (stopAt - 1));
-        for (size_t t = 0; t < out.size(); ++t) {
-          if (t <= last) {
-            ASSERT_TRUE(SameBits(out[t], expected[t])) << "position " << t;
-          } else {
-            ASSERT_EQ(out[t], -7.0f) << "written after the check, at " << t;
+                return s.calls == s.stopAt;
+              },
+              &stopping};
+          std::vector<double> sums(128);
+          EXPECT_FALSE(form(means, window, spans, int64_t(out.size()), values, checks, sums.data(),
+                            out.data()));
+          EXPECT_EQ(stopping.calls, stopAt);
+          EXPECT_EQ(stopping.unwrittenAtCheck, -1) << "a check found an output before it unwritten";
+          const size_t last = size_t(first + 128 * (stopAt - 1));
+          for (size_t t = 0; t < out.size(); ++t) {
+            if (t <= last) {
+              ASSERT_TRUE(SameBits(out[t], expected[t])) << "position " << t;
+            } else {
+              ASSERT_EQ(out[t], -7.0f) << "written after the check, at " << t;
+            }
           }
         }
       }
