@@ -48,6 +48,10 @@ RMSNOISE_AVX512 __m512d Join(__m256d low, __m256d high) {
 class WideGroupedSteps {
  public:
   static constexpr int64_t kWidth = 8;
+  // The values of group g are formed halfway through the steps of group g + kLater; the sums of
+  // group g are kept in held[g % kKept] until then.
+  static constexpr int64_t kLater = 2;
+  static constexpr int64_t kKept = 4;
 
   RMSNOISE_AVX512 WideGroupedSteps(Chains& chains, const StepSpans& spans, double perSample,
                                    const NoiseValuesOver& values)
@@ -59,7 +63,7 @@ class WideGroupedSteps {
 
   // Steps groups [0, groups > 0) of the spans, out[8 * g] on for group g, with check() asked for
   // each group g with checked(g) once the outputs up to group g, and none after, are written;
-  // answers false when a check ends the run. A check is asked up to two groups after its
+  // answers false when a check ends the run. A check is asked up to kLater groups after its
   // group's steps, so that a run it ends leaves the chains further on, of no further use.
   template <bool kPower, class Checked, class Check>
   RMSNOISE_AVX512 bool Run(int64_t groups, float* out, Checked checked, Check check) {
@@ -76,11 +80,10 @@ class WideGroupedSteps {
     __m512d next = steps.MeanSums(chains, samples[0]);
     if (groups > 2) steps.Convert(2, samples[0]);
     __m512d later = groups > 1 ? steps.MeanSums(chains, samples[1]) : next;
-    // Group g's deviations' sums are in held[g & 3]. By the time they are read back, two groups
-    // later, their stores have reached the cache, so that the read does not wait, no shuffles
-    // gather them, and their values' square root is out of the chains' way. The values formed
-    // during the first two groups, of zeros, go to scratch.
-    WideSums held[4] = {};
+    // By the time a group's sums are read back, their stores have reached the cache, so that the
+    // read does not wait, no shuffles gather them, and their values' square root is out of the
+    // chains' way. The values formed during the first kLater groups, of zeros, go to scratch.
+    WideSums held[kKept] = {};
     alignas(32) float scratch[8];
     bool going = true;
     int64_t g = 0;
@@ -102,8 +105,8 @@ class WideGroupedSteps {
       next = later;
       going = steps.Step<kPower>(chains, g, sums, out, checked, check, held, scratch);
     }
-    for (int64_t j = std::max<int64_t>(g - 2, 0); j < g && going; ++j) {
-      steps.Store<kPower>(held[j & 3], out + 8 * j);
+    for (int64_t j = std::max<int64_t>(g - kLater, 0); j < g && going; ++j) {
+      steps.Store<kPower>(held[j % kKept], out + 8 * j);
       going = !(checked(j) && check());
     }
     chains_ = chains;
@@ -111,9 +114,9 @@ class WideGroupedSteps {
   }
 
  private:
-  // The deviations' steps of group g, whose mean sums are given, with the values of group g - 2
-  // halfway through; answers false when the check of group g - 2, asked after them, ends the
-  // run.
+  // The deviations' steps of group g, whose mean sums are given, with the values of group
+  // g - kLater halfway through; answers false when the check of group g - kLater, asked after
+  // them, ends the run.
   template <bool kPower, class Checked, class Check>
   __attribute__((always_inline)) RMSNOISE_AVX512 bool Step(Chains& chains, int64_t g, __m512d sums,
                                                            float* out, Checked checked, Check check,
@@ -124,11 +127,12 @@ class WideGroupedSteps {
     const __m512d terms = _mm512_mul_pd(d, d);
     const __m256d low = _mm512_castpd512_pd256(terms);
     const __m256d high = _mm512_extractf64x4_pd(terms, 1);
-    double* to = held[g & 3].sums;
+    double* to = held[g % kKept].sums;
     DeviationSteps(chains, low, to);
-    Store<kPower>(held[(g + 2) & 3], g > 1 ? out + k - 16 : scratch);
+    const int64_t formed = g - kLater;
+    Store<kPower>(held[(formed + kKept) % kKept], formed >= 0 ? out + 8 * formed : scratch);
     DeviationSteps(chains, high, to + 4);
-    return !(g > 1 && checked(g - 2) && check());
+    return !(formed >= 0 && checked(formed) && check());
   }
 
   // Four deviations' steps whose entering terms are given, their sums stored at to.
